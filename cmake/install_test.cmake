@@ -1,6 +1,16 @@
 # Installs a build tree into a scratch prefix, component by component, and
 # checks that each component brings exactly its files.
-# Usage: cmake -DBUILD=dir -DPREFIX=dir [-DCOMPONENTS=tool;sim] -P install_test.cmake
+# Usage: cmake -DBUILD=dir -DPREFIX=dir [-DCOMPONENTS=tool;sim]
+#   [-DTARGET=preset] -P install_test.cmake
+# With PRESET, BUILD is a receiver build, skipped when it was never built.
+if(PRESET)
+  include(${CMAKE_CURRENT_LIST_DIR}/receiver_build.cmake)
+  set(BINARY ${BUILD}/blindscan)
+  skip_unless_built()
+  if(NOT EXISTS ${BINARY})
+    return()
+  endif()
+endif()
 if(NOT COMPONENTS)
   set(COMPONENTS tool sim)
 endif()

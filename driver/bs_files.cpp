@@ -1,8 +1,6 @@
 // Paths, formatting and parsing of the driver's blind-scan records.
 #include "driver/bs_files.h"
 
-#include <cstdio>
-
 #include "driver/decimal.h"
 
 namespace blindscan {
@@ -11,8 +9,12 @@ namespace {
 
 void format_path(char (&path)[kPathSize], const char* root,
                  int32_t frontend_index, const char* name) {
-  (void)std::snprintf(path, sizeof path, "%s/%d/%s", root,
-                      static_cast<int>(frontend_index), name);
+  text_builder(path)
+      .append(root)
+      .append("/")
+      .append_decimal(frontend_index)
+      .append("/")
+      .append(name);
 }
 
 template <size_t N>
@@ -38,13 +40,11 @@ bs_request format_bs_request(const int32_t (&scan_bounds)[4],
                              int32_t frontend_index) {
   constexpr int32_t kHzPerMHz = 1000000;
   bs_request request{};
-  (void)std::snprintf(
-      request.bytes, sizeof request.bytes, "%d %d %d %d %d",
-      static_cast<int>(wrapping_multiply(scan_bounds[0], kHzPerMHz)),
-      static_cast<int>(wrapping_multiply(scan_bounds[1], kHzPerMHz)),
-      static_cast<int>(wrapping_multiply(scan_bounds[2], kHzPerMHz)),
-      static_cast<int>(wrapping_multiply(scan_bounds[3], kHzPerMHz)),
-      static_cast<int>(frontend_index));
+  text_builder text(request.bytes);
+  for (const int32_t bound : scan_bounds) {
+    text.append_decimal(wrapping_multiply(bound, kHzPerMHz)).append(" ");
+  }
+  text.append_decimal(frontend_index);
   return request;
 }
 

@@ -1,4 +1,4 @@
-// Decimal number reading and 32-bit wrapping arithmetic.
+// Decimal number reading and writing, and 32-bit wrapping arithmetic.
 #include "driver/decimal.h"
 
 namespace blindscan {
@@ -49,6 +49,27 @@ int32_t wrapping_add(int32_t a, int32_t b) {
 int32_t wrapping_subtract(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) -
                               static_cast<uint32_t>(b));
+}
+
+text_builder& text_builder::append(const char* text) {
+  for (; *text != '\0' && next_ != last_; ++text) *next_++ = *text;
+  *next_ = '\0';
+  return *this;
+}
+
+text_builder& text_builder::append_decimal(int32_t value) {
+  // The magnitude of INT32_MIN does not fit in int32, so it is unsigned.
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  if (value < 0) magnitude = 0u - magnitude;
+  char digits[12];  // "-2147483648" and its NUL
+  char* first = digits + sizeof digits - 1;
+  *first = '\0';
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10u);
+    magnitude /= 10u;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  return append(first);
 }
 
 }  // namespace blindscan

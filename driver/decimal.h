@@ -1,7 +1,9 @@
-// Reading signed 32-bit decimal numbers from text, as a "%d" conversion does,
-// but refusing numbers that do not fit instead of leaving them undefined.
+// Reading and writing signed 32-bit decimal numbers as a "%d" conversion does
+// (reading refuses numbers that do not fit instead of leaving them undefined),
+// and the 32-bit wrapping arithmetic of the driver's numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace blindscan {
@@ -18,5 +20,25 @@ bool read_decimal(const char*& cursor, int32_t& value);
 int32_t wrapping_multiply(int32_t a, int32_t b);
 int32_t wrapping_add(int32_t a, int32_t b);
 int32_t wrapping_subtract(int32_t a, int32_t b);
+
+// Builds a NUL-terminated text in a fixed buffer, the way snprintf fills it:
+// what does not fit is cut, and the text always ends in a NUL. It takes the
+// place of the printf family, whose floating-point formatting would be linked
+// into the receiver binaries.
+class text_builder {
+ public:
+  template <size_t N>
+  explicit text_builder(char (&buffer)[N])
+      : next_(buffer), last_(buffer + N - 1) {
+    *next_ = '\0';
+  }
+  text_builder& append(const char* text);
+  // As "%d" prints it.
+  text_builder& append_decimal(int32_t value);
+
+ private:
+  char* next_;  // where the NUL is now
+  char* last_;  // the buffer's last byte, kept for the NUL
+};
 
 }  // namespace blindscan

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace blindscan {
 namespace {
@@ -61,6 +63,67 @@ TEST(Decimal, ArithmeticWrapsModulo2To32) {
     EXPECT_EQ(wrapping_multiply(c.a, c.b), c.product) << c.a << " * " << c.b;
     EXPECT_EQ(wrapping_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
     EXPECT_EQ(wrapping_subtract(c.a, c.b), c.difference) << c.a << " - " << c.b;
+  }
+}
+
+TEST(TextBuilder, WritesDecimalsAsPercentDDoes) {
+  const int32_t values[] = {0,         1,          -1,        9,
+                            10,        -10,        999,       1000000,
+                            -2144967296, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  for (const int32_t value : values) {
+    char expected[16];
+    (void)std::snprintf(expected, sizeof expected, "%d", static_cast<int>(value));
+    char text[16];
+    text_builder(text).append_decimal(value);
+    EXPECT_STREQ(text, expected) << value;
+  }
+}
+
+struct CutCase {
+  const char* before;
+  int32_t value;
+  const char* after;
+};
+
+// A buffer of N bytes with guard bytes right behind it.
+template <size_t N>
+struct Guarded {
+  char text[N];
+  char guard[4] = {'#', '#', '#', '#'};
+};
+
+template <size_t N>
+void ExpectCutAsSnprintfCuts(const CutCase& c) {
+  // The oracle is the whole text cut by hand, as snprintf would cut it.
+  char whole[64];
+  (void)std::snprintf(whole, sizeof whole, "%s%d%s", c.before,
+                      static_cast<int>(c.value), c.after);
+  const std::string expected = std::string(whole).substr(0, N - 1);
+  Guarded<N> out;
+  text_builder(out.text).append(c.before).append_decimal(c.value).append(
+      c.after);
+  const std::string name = std::string(c.before) + "|" +
+                           std::to_string(c.value) + "|" + c.after +
+                           " in " + std::to_string(N) + " bytes";
+  EXPECT_EQ(std::string(out.text), expected) << name;
+  EXPECT_EQ(std::string(out.guard, sizeof out.guard), "####") << name;
+}
+
+TEST(TextBuilder, CutsWhatDoesNotFitAsSnprintfDoes) {
+  const CutCase cases[] = {
+      {"", 0, ""},
+      {"ab", INT32_MIN, "cd"},
+      {"abcdef", 12345, "gh"},
+      {"abcdefghijkl", 7, "z"},
+      {"", -12345678, "xyz"},
+  };
+  for (const CutCase& c : cases) {
+    ExpectCutAsSnprintfCuts<1>(c);
+    ExpectCutAsSnprintfCuts<2>(c);
+    ExpectCutAsSnprintfCuts<5>(c);
+    ExpectCutAsSnprintfCuts<8>(c);
+    ExpectCutAsSnprintfCuts<13>(c);
+    ExpectCutAsSnprintfCuts<32>(c);
   }
 }
 

@@ -29,13 +29,22 @@ std::string line(int khz) {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::string missing = simulator_unavailable();
+    static const std::string missing = what_is_missing();
     if (missing.empty()) return;
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true") {
       FAIL() << missing;
     }
     GTEST_SKIP() << missing;
+  }
+
+ private:
+  // The tool under test, when it was never built (a receiver preset that was
+  // not), or a simulator that cannot run here.
+  static std::string what_is_missing() {
+    const std::string tool = tool_binary();
+    if (access(tool.c_str(), X_OK) != 0) return tool + " was never built";
+    return simulator_unavailable();
   }
 };
 
@@ -188,14 +197,25 @@ class NativeCost : public EndToEnd {
   }
 };
 
-// Counts the system calls between two pauses: "idle N" or "printing N".
+// The system calls of a trace, from strace ("read(3, ...) = 7") or from
+// qemu-user ("1234 read(3,...) = 7"), as "startup N" for those before the
+// request, then "idle N" or "printing N" for each poll between two pauses
+// (the pause itself not counted).
 std::vector<std::string> calls_per_poll(const std::string& trace_path) {
   std::ifstream trace(trace_path);
   std::vector<std::string> polls;
   int count = 0;
   bool printed = false, paused = false;
   for (std::string call; std::getline(trace, call);) {
-    if (call.rfind("clock_nanosleep(", 0) == 0 || call.rfind("nanosleep(", 0) == 0) {
+    const size_t name = call.find_first_not_of("0123456789 ");
+    if (name == std::string::npos) continue;
+    call.erase(0, name);
+    if (call.rfind("execve(", 0) == 0) continue;
+    if (polls.empty() && call.find("bs_ctrl\",") != std::string::npos &&
+        call.find("O_WRONLY") != std::string::npos) {
+      polls.push_back("startup " + std::to_string(count));
+    }
+    if (call.rfind("clock_nanosleep", 0) == 0 || call.rfind("nanosleep(", 0) == 0) {
       if (paused) polls.push_back((printed ? "printing " : "idle ") + std::to_string(count));
       paused = true;
       count = 0;
@@ -203,11 +223,14 @@ std::vector<std::string> calls_per_poll(const std::string& trace_path) {
       continue;
     }
     if (call.rfind("exit_group(", 0) == 0) continue;
-    if (call.rfind("write(1,", 0) == 0) printed = true;
+    if (call.rfind("write(1,", 0) == 0 || call.rfind("writev(1,", 0) == 0) printed = true;
     ++count;
   }
   return polls;
 }
+
+const std::vector<std::string> kTwoPrintingPolls = {"printing 7", "idle 3", "printing 7",
+                                                    "idle 3"};
 
 TEST_F(NativeCost, ThreeSystemCallsPerIdlePollAndSevenPerPrintingPoll) {
   char trace[] = "/tmp/blindscan-e2e-trace.XXXXXX";
@@ -216,8 +239,43 @@ TEST_F(NativeCost, ThreeSystemCallsPerIdlePollAndSevenPerPrintingPoll) {
                                 {"strace", "-qq", "-o", trace});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.lines.size(), 2u);
-  EXPECT_EQ(calls_per_poll(trace),
-            (std::vector<std::string>{"printing 7", "idle 3", "printing 7", "idle 3"}));
+  std::vector<std::string> polls = calls_per_poll(trace);
+  ASSERT_FALSE(polls.empty());
+  polls.erase(polls.begin());  // the dynamic loader's start-up
+  EXPECT_EQ(polls, kTwoPrintingPolls);
+  std::remove(trace);
+}
+
+// The receiver binary as qemu-user runs it, traced by qemu itself: a static
+// musl binary starts with next to no system calls, and polls as the native
+// one does.
+class ReceiverCost : public EndToEnd {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    const char* tool = std::getenv("BLINDSCAN_TOOL");
+    if (tool == nullptr || std::string(tool).find("qemu-") == std::string::npos) {
+      GTEST_SKIP() << "not an emulated receiver binary";
+    }
+  }
+};
+
+TEST_F(ReceiverCost, StartsWithAtMostTwoSystemCallsAndPollsLikeTheNativeOne) {
+  char trace[] = "/tmp/blindscan-e2e-qemu-trace.XXXXXX";
+  close(mkstemp(trace));
+  setenv("QEMU_STRACE", "1", 1);
+  setenv("QEMU_LOG_FILENAME", trace, 1);
+  const scan_run run = run_scan(tp(10714000) + "wait\nwait\n" + tp(10729000), kArgs);
+  unsetenv("QEMU_STRACE");
+  unsetenv("QEMU_LOG_FILENAME");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines.size(), 2u);
+  std::vector<std::string> polls = calls_per_poll(trace);
+  ASSERT_FALSE(polls.empty());
+  const std::string startup = polls.front();
+  EXPECT_TRUE(startup == "startup 1" || startup == "startup 2") << startup;
+  polls.erase(polls.begin());
+  EXPECT_EQ(polls, kTwoPrintingPolls);
   std::remove(trace);
 }
 

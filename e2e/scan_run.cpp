@@ -153,6 +153,13 @@ scan_run run_scan(const std::string& scenario,
   return run;
 }
 
+std::string tool_binary() {
+  std::istringstream tool(env("BLINDSCAN_TOOL"));
+  std::string last;
+  for (std::string word; tool >> word;) last = word;
+  return last;
+}
+
 std::string simulator_unavailable() {
   const std::string scenario_path = temp_path(".scenario");
   std::ofstream(scenario_path) << "done\n";

@@ -40,6 +40,9 @@ scan_run run_scan(const std::string& scenario,
                   const std::vector<std::string>& wrapper = {},
                   const std::vector<std::string>& sim_options = {});
 
+// The tool's binary: the last word of BLINDSCAN_TOOL, else this build's.
+std::string tool_binary();
+
 // Empty when the simulator can run commands here, else why not.
 std::string simulator_unavailable();
 

@@ -2,7 +2,6 @@
 #include "report/report_line.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "driver/decimal.h"
 
@@ -67,15 +66,26 @@ const char* rolloff_name(int32_t code) {
 report_line format_report_line(const scan_settings& settings,
                                const bs_result& result) {
   report_line line{};
-  (void)std::snprintf(
-      line.text, sizeof line.text, "OK %s %d %d %s %s %s %s %s %s \n",
-      settings.vertical != 0 ? "VERTICAL" : "HORIZONTAL",
-      static_cast<int>(transponder_frequency(settings, result.if_frequency)),
-      static_cast<int>(rounded_symbol_rate(result.symbol_rate)),
-      result.is_dvb_s2 != 0 ? "DVB-S2" : "DVB-S",
-      inversion_name(result.inversion), pilot_name(result.pilot),
-      fec_name(result.fec), result.is_8psk != 0 ? "8PSK" : "QPSK",
-      rolloff_name(result.rolloff));
+  text_builder(line.text)
+      .append("OK ")
+      .append(settings.vertical != 0 ? "VERTICAL" : "HORIZONTAL")
+      .append(" ")
+      .append_decimal(transponder_frequency(settings, result.if_frequency))
+      .append(" ")
+      .append_decimal(rounded_symbol_rate(result.symbol_rate))
+      .append(" ")
+      .append(result.is_dvb_s2 != 0 ? "DVB-S2" : "DVB-S")
+      .append(" ")
+      .append(inversion_name(result.inversion))
+      .append(" ")
+      .append(pilot_name(result.pilot))
+      .append(" ")
+      .append(fec_name(result.fec))
+      .append(" ")
+      .append(result.is_8psk != 0 ? "8PSK" : "QPSK")
+      .append(" ")
+      .append(rolloff_name(result.rolloff))
+      .append(" \n");
   return line;
 }
 

@@ -11,7 +11,6 @@ class posix_system : public system_interface {
   posix_system();
   posix_system(const posix_system&) = delete;
   posix_system& operator=(const posix_system&) = delete;
-  virtual ~posix_system() = default;
 
   int open_for_reading(const char* path) override;
   int open_for_writing(const char* path) override;

@@ -1,4 +1,5 @@
-# 64-bit ARM receivers.
+# 64-bit ARM receivers: ARMv8-A.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(BLINDSCAN_TRIPLE aarch64-linux-gnu)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+set(BLINDSCAN_CPU_FLAGS -march=armv8-a)
+include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)

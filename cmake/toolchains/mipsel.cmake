@@ -1,4 +1,7 @@
-# 32-bit little-endian MIPS receivers.
+# 32-bit little-endian MIPS receivers (Broadcom BMIPS): MIPS32 release 1,
+# soft float, so that it runs on cores without an FPU and without the kernel's
+# FPU emulation.
 set(CMAKE_SYSTEM_PROCESSOR mipsel)
 set(BLINDSCAN_TRIPLE mipsel-linux-gnu)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+set(BLINDSCAN_CPU_FLAGS -march=mips32 -msoft-float)
+include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)
