@@ -93,18 +93,17 @@ struct Guarded {
 };
 
 template <size_t N>
-void ExpectCutAsSnprintfCuts(const CutCase& c) {
+void ExpectCutAsSnprintfCuts(const char* before, int32_t value,
+                             const char* after) {
   // The oracle is the whole text cut by hand, as snprintf would cut it.
   char whole[64];
-  (void)std::snprintf(whole, sizeof whole, "%s%d%s", c.before,
-                      static_cast<int>(c.value), c.after);
+  (void)std::snprintf(whole, sizeof whole, "%s%d%s", before,
+                      static_cast<int>(value), after);
   const std::string expected = std::string(whole).substr(0, N - 1);
   Guarded<N> out;
-  text_builder(out.text).append(c.before).append_decimal(c.value).append(
-      c.after);
-  const std::string name = std::string(c.before) + "|" +
-                           std::to_string(c.value) + "|" + c.after +
-                           " in " + std::to_string(N) + " bytes";
+  text_builder(out.text).append(before).append_decimal(value).append(after);
+  const std::string name = std::string(before) + "|" + std::to_string(value) +
+                           "|" + after + " in " + std::to_string(N) + " bytes";
   EXPECT_EQ(std::string(out.text), expected) << name;
   EXPECT_EQ(std::string(out.guard, sizeof out.guard), "####") << name;
 }
@@ -118,12 +117,12 @@ TEST(TextBuilder, CutsWhatDoesNotFitAsSnprintfDoes) {
       {"", -12345678, "xyz"},
   };
   for (const CutCase& c : cases) {
-    ExpectCutAsSnprintfCuts<1>(c);
-    ExpectCutAsSnprintfCuts<2>(c);
-    ExpectCutAsSnprintfCuts<5>(c);
-    ExpectCutAsSnprintfCuts<8>(c);
-    ExpectCutAsSnprintfCuts<13>(c);
-    ExpectCutAsSnprintfCuts<32>(c);
+    ExpectCutAsSnprintfCuts<1>(c.before, c.value, c.after);
+    ExpectCutAsSnprintfCuts<2>(c.before, c.value, c.after);
+    ExpectCutAsSnprintfCuts<5>(c.before, c.value, c.after);
+    ExpectCutAsSnprintfCuts<8>(c.before, c.value, c.after);
+    ExpectCutAsSnprintfCuts<13>(c.before, c.value, c.after);
+    ExpectCutAsSnprintfCuts<32>(c.before, c.value, c.after);
   }
 }
 

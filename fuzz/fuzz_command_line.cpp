@@ -1,13 +1,16 @@
 // Fuzzes command-line parsing with whole argument vectors: the input's
 // NUL-separated pieces are the arguments. Checks every accepted or refused
-// command line against an independent strtoll-based reading.
+// command line against an independent strtoll-based reading, and the request
+// and paths of an accepted one against snprintf.
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "driver/bs_files.h"
 #include "scan/scan_settings.h"
 
 namespace {
@@ -67,5 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(settings->high_band == values[6]);
   check(settings->frontend_index == values[7]);
   check(settings->c_band == (argc > 9 ? values[9] : 0));
+
+  int hz[4];
+  for (int i = 0; i < 4; ++i) {
+    hz[i] = static_cast<int>(
+        static_cast<int32_t>(static_cast<uint32_t>(values[i + 1]) * 1000000u));
+  }
+  char expected[blindscan::kRequestSize] = {};
+  (void)std::snprintf(expected, sizeof expected, "%d %d %d %d %d", hz[0], hz[1],
+                      hz[2], hz[3], static_cast<int>(values[7]));
+  const blindscan::bs_request request =
+      blindscan::format_bs_request(settings->scan_bounds, values[7]);
+  check(std::memcmp(request.bytes, expected, sizeof expected) == 0);
+  const blindscan::frontend_paths paths =
+      blindscan::make_frontend_paths(values[7]);
+  (void)std::snprintf(expected, sizeof expected, "/proc/stb/frontend/%d/bs_ctrl",
+                      static_cast<int>(values[7]));
+  check(std::strcmp(paths.control_path, expected) == 0);
   return 0;
 }

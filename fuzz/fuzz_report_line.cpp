@@ -1,6 +1,8 @@
 // Fuzzes result parsing followed by the report line, with fuzzed LNB
-// settings in the first twelve bytes. Every line must keep its shape.
+// settings in the first twelve bytes. Every line must keep its shape, and be
+// byte for byte what snprintf makes of the same fields.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,5 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(fields[8] == (result.is_8psk != 0 ? "8PSK" : "QPSK"));
   check(fields[7] == blindscan::fec_name(result.fec));
   check(fields[9] == blindscan::rolloff_name(result.rolloff));
+
+  // The same line from the raw fields, with the local oscillators applied
+  // in unsigned arithmetic.
+  const auto if_frequency = static_cast<uint32_t>(result.if_frequency);
+  const uint32_t frequency =
+      settings.c_band != 0      ? 5150000u - if_frequency
+      : settings.high_band != 0 ? if_frequency + 10600000u
+                                : if_frequency + 9750000u;
+  const uint32_t rate = static_cast<uint32_t>(result.symbol_rate) / 1000u * 1000u;
+  char expected[blindscan::kMaxReportLineLength + 1];
+  (void)std::snprintf(
+      expected, sizeof expected, "OK %s %d %d %s %s %s %s %s %s \n",
+      settings.vertical != 0 ? "VERTICAL" : "HORIZONTAL",
+      static_cast<int>(static_cast<int32_t>(frequency)),
+      static_cast<int>(static_cast<int32_t>(rate)),
+      result.is_dvb_s2 != 0 ? "DVB-S2" : "DVB-S",
+      blindscan::inversion_name(result.inversion),
+      blindscan::pilot_name(result.pilot), blindscan::fec_name(result.fec),
+      result.is_8psk != 0 ? "8PSK" : "QPSK",
+      blindscan::rolloff_name(result.rolloff));
+  check(line == expected);
   return 0;
 }
