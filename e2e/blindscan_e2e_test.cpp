@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/end_to_end.h"
 #include "e2e/scan_run.h"
 
 namespace blindscan_e2e {
@@ -25,28 +26,6 @@ std::string line(int khz) {
   return "OK HORIZONTAL " + std::to_string(khz) +
          " 27500000 DVB-S2 INVERSION_AUTO PILOT_OFF FEC_3_4 8PSK ROLLOFF_35 \n";
 }
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static const std::string missing = what_is_missing();
-    if (missing.empty()) return;
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") {
-      FAIL() << missing;
-    }
-    GTEST_SKIP() << missing;
-  }
-
- private:
-  // The tool under test, when it was never built (a receiver preset that was
-  // not), or a simulator that cannot run here.
-  static std::string what_is_missing() {
-    const std::string tool = tool_binary();
-    if (access(tool.c_str(), X_OK) != 0) return tool + " was never built";
-    return simulator_unavailable();
-  }
-};
 
 std::vector<double> control_reads(const scan_run& run) {
   std::vector<double> times;

@@ -1,6 +1,7 @@
 // Process plumbing for the end-to-end tests.
 #include "e2e/scan_run.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,9 @@ struct process_output {
 process_output run_process(const std::vector<std::string>& argv) {
   int out[2], err[2];
   process_output result;
-  if (pipe(out) != 0 || pipe(err) != 0) return result;
+  // Close-on-exec, so that a command run by another thread does not hold
+  // these pipes open.
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
   const pid_t child = fork();
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "sim/satellite.h"
+
 namespace blindscan_sim {
 
 namespace {
@@ -83,6 +85,7 @@ driver_model::driver_model(scenario s, access_log& log,
   for (const frontend_script& script : scenario_.frontends) {
     frontend_state fe;
     fe.script = &script;
+    fe.steps = script.steps;
     fe.name = "frontend/" + std::to_string(script.index);
     frontends_.push_back(fe);
   }
@@ -155,7 +158,13 @@ void driver_model::release(uint64_t handle) {
   open_files_.erase(it);
 }
 
-void driver_model::start(frontend_state& fe) {
+void driver_model::start(frontend_state& fe, const uint32_t (&bounds)[4]) {
+  if (fe.script->sweep) {
+    fe.steps = sweep_steps(*fe.script->sweep, bounds);
+    log_.write("sweep on " + fe.name + ": " + std::to_string(fe.steps.size()) +
+               " of " + std::to_string(fe.script->sweep->size()) +
+               " transponders within the bounds");
+  }
   fe.started = true;
   fe.start_ms = now_ms_();
   fe.next_step = 0;
@@ -215,7 +224,7 @@ void driver_model::poll(frontend_state& fe) {
   ++fe.polls;
   if (fe.hidden_polls > 0) --fe.hidden_polls;
   if (!fe.started) return;
-  const std::vector<step>& steps = fe.script->steps;
+  const std::vector<step>& steps = fe.steps;
   size_t due = fe.next_step + 1;
   if (scenario_.pace_ms > 0) {
     due = static_cast<size_t>((now_ms_() - fe.start_ms) / scenario_.pace_ms) + 1;
@@ -238,9 +247,9 @@ std::string driver_model::read_now(frontend_state& fe, node kind, int& error) {
     fe.has_override = false;
   } else {
     const int progress =
-        fe.script->steps.empty() || !fe.started
+        fe.steps.empty() || !fe.started
             ? (fe.busy != 0 ? 0 : 100)
-            : static_cast<int>(100 * fe.next_step / fe.script->steps.size());
+            : static_cast<int>(100 * fe.next_step / fe.steps.size());
     text = std::to_string(fe.busy) + " " + std::to_string(fe.counter) + " " +
            std::to_string(fe.busy != 0 ? progress : 100) + "\n";
   }
@@ -321,16 +330,18 @@ int driver_model::write(uint64_t handle, const char* bytes, size_t size,
     return 0;
   }
   std::string shown = "request bounds-mhz";
+  uint32_t bounds[4];
   for (size_t i = 0; i < 4; ++i) {
+    bounds[i] = static_cast<uint32_t>(numbers[i]);
     shown += i == 0 ? ' ' : ',';
-    shown += std::to_string(static_cast<uint32_t>(numbers[i]) / 1000000u);
+    shown += std::to_string(bounds[i] / 1000000u);
   }
   log_.write(shown + " frontend " + std::to_string(numbers[4]));
   if (fault == request_fault::ignored) {
     log_.write("fault request ignored");
     return 0;
   }
-  start(fe);
+  start(fe, bounds);
   return 0;
 }
 

@@ -61,6 +61,7 @@ class driver_model {
  private:
   struct frontend_state {
     const frontend_script* script = nullptr;
+    std::vector<step> steps;  // of the scan running, or the script's
     std::string name;  // "frontend/N"
     bool started = false;
     int64_t start_ms = 0;
@@ -83,7 +84,7 @@ class driver_model {
     std::string snapshot;
   };
 
-  void start(frontend_state& fe);
+  void start(frontend_state& fe, const uint32_t (&bounds)[4]);
   void poll(frontend_state& fe);
   void apply(frontend_state& fe, const step& s);
   std::string read_now(frontend_state& fe, node kind, int& error);

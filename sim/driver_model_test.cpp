@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "sim/satellite.h"
+
 namespace blindscan_sim {
 namespace {
 
@@ -49,6 +51,31 @@ class DriverModel : public ::testing::Test {
     return status;
   }
 };
+
+TEST_F(DriverModel, ASweepServesWhatTheRequestSelects) {
+  scenario s;
+  frontend_script script;
+  script.sweep = std::vector<sweep_transponder>{
+      {950000, 2000000, "0 950000 2000000 0 2 2 9 0 3\n"},
+      {1500000, 30000000, "0 1500000 30000000 0 2 2 9 0 3\n"},
+      {2150000, 45000000, "0 2150000 45000000 0 2 2 9 0 3\n"}};
+  s.frontends.push_back(script);
+  model_.emplace(s, log_, [this] { return now_; });
+  // 2150 MHz arrives as a negative number.
+  EXPECT_EQ(request("950000000 -2144967296 2000000 45000000 0"), 0);
+  for (const char* khz : {"950000 2000000", "1500000 30000000", "2150000 45000000"}) {
+    EXPECT_EQ(read(kControl).substr(0, 2), "1 ") << khz;
+    EXPECT_EQ(read(kResult), std::string("0 ") + khz + " 0 2 2 9 0 3\n");
+  }
+  EXPECT_EQ(read(kControl), "0 3 100\n");
+  // A later request selects anew; one with nothing in range ends at once.
+  EXPECT_EQ(request("1450 1550 2000000 45000000 0"), 0);
+  EXPECT_EQ(read(kControl), "0 0 100\n");
+  EXPECT_EQ(request("1550000000 1450000000 45000000 2000000 0"), 0);
+  EXPECT_EQ(read(kControl), "1 1 100\n");
+  EXPECT_EQ(read(kResult), "0 1500000 30000000 0 2 2 9 0 3\n");
+  EXPECT_EQ(read(kControl), "0 1 100\n");
+}
 
 TEST_F(DriverModel, IdleUntilRequested) {
   load("result 0 1 2 3 4 5 6 7 8\n");

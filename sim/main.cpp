@@ -18,6 +18,7 @@
 #include "sim/driver_model.h"
 #include "sim/fuse_driver.h"
 #include "sim/private_proc.h"
+#include "sim/satellite.h"
 #include "sim/scenario.h"
 
 namespace blindscan_sim {
@@ -30,6 +31,8 @@ const char kUsage[] =
     "usage: blindscan-sim [OPTIONS] SCENARIO -- COMMAND [ARGS...]\n"
     "       blindscan-sim [OPTIONS] SCENARIO --mount DIR\n"
     "       blindscan-sim [OPTIONS] --replay CAPTURE ...\n"
+    "       blindscan-sim [OPTIONS] --satellite FILE --lnb KIND\n"
+    "                     --polarisation horizontal|vertical ...\n"
     "Serves the scenario's frontends as frontend/N/bs_ctrl and bs_info: at\n"
     "/proc/stb for COMMAND, run in a private mount namespace, or at DIR\n"
     "until interrupted. Exits with COMMAND's status.\n"
@@ -37,17 +40,26 @@ const char kUsage[] =
     "  --mount DIR     serve at DIR instead of running a command\n"
     "  --replay FILE   serve the transponders of a captured report (its \"OK\"\n"
     "                  lines), one per poll, instead of a scenario\n"
-    "  --lnb KIND      for --replay: ku-low (default), ku-high or c-band, as\n"
-    "                  the capture was made with\n"
-    "  --frontend N    for --replay: the frontend to serve (default 0)\n"
-    "  --pace MS       for --replay: a transponder every MS milliseconds\n";
+    "  --satellite FILE  sweep over the transponders of a DVBv5 channel file\n"
+    "                  (such as /usr/share/dvb/dvb-s/Astra-19.2E) that the\n"
+    "                  LNB brings to the tuner and the request's bounds select\n"
+    "  --lnb KIND      ku-low, ku-high or c-band: for --satellite, how the LNB\n"
+    "                  is set up; for --replay (default ku-low), what the\n"
+    "                  capture was made with\n"
+    "  --polarisation horizontal|vertical\n"
+    "                  for --satellite: the LNB's 18 V or 13 V setting\n"
+    "  --frontend N    for --replay and --satellite: the frontend (default 0)\n"
+    "  --pace MS       for --replay and --satellite: a transponder every MS\n"
+    "                  milliseconds (default: one a poll)\n";
 
 struct options {
   std::string scenario_path;
   std::string replay_path;
+  std::string satellite_path;
   std::string log_path;
   std::string mount_dir;
-  std::string lnb = "ku-low";
+  std::string lnb;
+  std::string polarisation;
   int32_t frontend = 0;
   int32_t pace_ms = 0;
   std::vector<char*> command;
@@ -76,7 +88,8 @@ std::optional<options> parse_options(int argc, char** argv) {
       std::exit(0);
     }
     if ((arg == "--log" || arg == "--mount" || arg == "--replay" ||
-         arg == "--lnb" || arg == "--frontend" || arg == "--pace") &&
+         arg == "--satellite" || arg == "--lnb" || arg == "--polarisation" ||
+         arg == "--frontend" || arg == "--pace") &&
         !has_value) {
       std::fprintf(stderr, "blindscan-sim: %s needs a value\n", arg.c_str());
       return std::nullopt;
@@ -84,7 +97,9 @@ std::optional<options> parse_options(int argc, char** argv) {
     if (arg == "--log") o.log_path = argv[++i];
     else if (arg == "--mount") o.mount_dir = argv[++i];
     else if (arg == "--replay") o.replay_path = argv[++i];
+    else if (arg == "--satellite") o.satellite_path = argv[++i];
     else if (arg == "--lnb") o.lnb = argv[++i];
+    else if (arg == "--polarisation") o.polarisation = argv[++i];
     else if (arg == "--frontend" || arg == "--pace") {
       int32_t& target = arg == "--frontend" ? o.frontend : o.pace_ms;
       if (!parse_count(argv[++i], target)) {
@@ -104,18 +119,67 @@ std::optional<options> parse_options(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  const bool one_source = o.scenario_path.empty() != o.replay_path.empty();
+  const int sources = !o.scenario_path.empty() + !o.replay_path.empty() +
+                      !o.satellite_path.empty();
   const bool one_use = o.mount_dir.empty() != o.command.empty();
-  if (!one_source || !one_use) {
+  if (sources != 1 || !one_use) {
     std::fputs(kUsage, stderr);
+    return std::nullopt;
+  }
+  if (!o.satellite_path.empty() && (o.lnb.empty() || o.polarisation.empty())) {
+    std::fprintf(stderr, "blindscan-sim: --satellite needs --lnb and "
+                         "--polarisation\n");
+    return std::nullopt;
+  }
+  if (o.satellite_path.empty() && !o.polarisation.empty()) {
+    std::fprintf(stderr, "blindscan-sim: --polarisation is for --satellite\n");
     return std::nullopt;
   }
   return o;
 }
 
-std::optional<scenario> load(const options& o) {
-  const std::string& path =
-      o.replay_path.empty() ? o.scenario_path : o.replay_path;
+// The scenario of a sweep over a satellite's list; its summary goes to
+// `summary` for the log.
+std::optional<scenario> satellite_scenario(const options& o,
+                                           const std::string& text,
+                                           scenario_error& error,
+                                           std::string& summary) {
+  const auto channels = parse_channel_file(text, error);
+  if (!channels) return std::nullopt;
+  lnb_kind lnb = lnb_kind::ku_low;
+  polarisation pol = polarisation::horizontal;
+  parse_lnb(o.lnb, lnb);
+  parse_polarisation(o.polarisation, pol);
+  const satellite_sweep sweep = make_sweep(*channels, lnb, pol);
+  summary = "satellite " + o.satellite_path + " with " + o.lnb + " " +
+            o.polarisation + ": " + std::to_string(channels->size()) +
+            " entries, " + sweep_summary(sweep);
+  scenario result;
+  result.lnb = lnb;
+  result.pace_ms = o.pace_ms;
+  frontend_script script;
+  script.index = o.frontend;
+  script.sweep = sweep.transponders;
+  result.frontends.push_back(std::move(script));
+  return result;
+}
+
+std::optional<scenario> load(const options& o, std::string& summary) {
+  lnb_kind lnb = lnb_kind::ku_low;
+  if (!o.lnb.empty() && !parse_lnb(o.lnb, lnb)) {
+    std::fprintf(stderr, "blindscan-sim: --lnb takes ku-low, ku-high or "
+                         "c-band, not '%s'\n", o.lnb.c_str());
+    return std::nullopt;
+  }
+  polarisation pol = polarisation::horizontal;
+  if (!o.polarisation.empty() && !parse_polarisation(o.polarisation, pol)) {
+    std::fprintf(stderr, "blindscan-sim: --polarisation takes horizontal or "
+                         "vertical, not '%s'\n", o.polarisation.c_str());
+    return std::nullopt;
+  }
+  const std::string& path = !o.replay_path.empty()      ? o.replay_path
+                            : !o.satellite_path.empty() ? o.satellite_path
+                                                        : o.scenario_path;
   std::string text;
   if (!read_whole(path, text)) {
     std::fprintf(stderr, "blindscan-sim: cannot read %s: %s\n", path.c_str(),
@@ -124,16 +188,12 @@ std::optional<scenario> load(const options& o) {
   }
   scenario_error error;
   std::optional<scenario> result;
-  if (o.replay_path.empty()) {
-    result = parse_scenario(text, error);
-  } else {
-    lnb_kind lnb = lnb_kind::ku_low;
-    if (!parse_lnb(o.lnb, lnb)) {
-      std::fprintf(stderr, "blindscan-sim: --lnb takes ku-low, ku-high or "
-                           "c-band\n");
-      return std::nullopt;
-    }
+  if (!o.replay_path.empty()) {
     result = replay_scenario(text, lnb, o.frontend, o.pace_ms, error);
+  } else if (!o.satellite_path.empty()) {
+    result = satellite_scenario(o, text, error, summary);
+  } else {
+    result = parse_scenario(text, error);
   }
   if (!result) {
     std::fprintf(stderr, "blindscan-sim: %s:%d: %s\n", path.c_str(),
@@ -223,7 +283,8 @@ int main(int argc, char** argv) {
   using namespace blindscan_sim;
   const auto o = parse_options(argc, argv);
   if (!o) return kUsageError;
-  auto loaded = load(*o);
+  std::string summary;
+  auto loaded = load(*o, summary);
   if (!loaded) return kUsageError;
   std::FILE* log_file = nullptr;
   if (!o->log_path.empty()) {
@@ -236,6 +297,7 @@ int main(int argc, char** argv) {
   }
   access_log log(log_file);
   driver_model model(std::move(*loaded), log, monotonic_ms);
+  if (!summary.empty()) model.note(summary);
   const int status = o->mount_dir.empty() ? run_command(model, o->command)
                                           : serve_at(model, o->mount_dir);
   if (log_file != nullptr) std::fclose(log_file);

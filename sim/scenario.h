@@ -37,9 +37,19 @@ struct step {
   std::vector<action> actions;
 };
 
+// A transponder that a sweep over a satellite's list can find.
+struct sweep_transponder {
+  int64_t tuner_khz = 0;  // at the tuner input, after the LNB
+  int64_t symbol_rate = 0;
+  std::string result;  // its bs_info text
+};
+
 struct frontend_script {
   int32_t index = 0;
   std::vector<step> steps;    // step k happens at poll k (or k pace periods)
+  // When set, a request makes the steps instead: one for each of these
+  // transponders within its bounds, in this order.
+  std::optional<std::vector<sweep_transponder>> sweep;
   bool forever = false;       // never reports busy 0
   request_fault request = request_fault::none;
 };

@@ -1,0 +1,301 @@
+// The real tool against the simulated driver sweeping over published
+// satellite transponder lists (Debian's dtv-scan-tables).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/end_to_end.h"
+#include "e2e/scan_run.h"
+#include "report/report_line.h"
+#include "sim/channel_file.h"
+
+namespace blindscan_e2e {
+namespace {
+
+const std::string kTables = "/usr/share/dvb/dvb-s/";
+
+// What a report line says of a transponder, as far as a channel file says it
+// too.
+struct transponder {
+  std::string polarisation;
+  int64_t khz = 0;
+  int64_t symbol_rate = 0;  // rounded down to 1,000
+  std::string system, fec, modulation;
+  auto operator<=>(const transponder&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const transponder& t) {
+  return out << t.polarisation << ' ' << t.khz << ' ' << t.symbol_rate << ' '
+             << t.system << ' ' << t.fec << ' ' << t.modulation;
+}
+
+transponder from_line(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream words(line);
+  for (std::string field; std::getline(words, field, ' ');) fields.push_back(field);
+  transponder t;
+  if (fields.size() < 10) return t;
+  t.polarisation = fields[1];
+  t.khz = std::stoll(fields[2]);
+  t.symbol_rate = std::stoll(fields[3]);
+  t.system = fields[4];
+  t.fec = fields[7];
+  t.modulation = fields[8];
+  return t;
+}
+
+bool tool_names_fec(const std::string& name) {
+  for (int32_t code = 0; *blindscan::fec_name(code) != '\0'; ++code) {
+    if (name == blindscan::fec_name(code)) return true;
+  }
+  return false;
+}
+
+// The entries of a channel file that a result can express, as the tool
+// would print them, within the radio frequencies [low_khz, high_khz] and
+// symbol rates of 2 to 45 Msym/s; an entry at the frequency and polarisation
+// of an earlier one is the same transponder.
+std::vector<transponder> expressible(const std::vector<blindscan_sim::channel>& channels,
+                                     int64_t low_khz, int64_t high_khz) {
+  std::vector<transponder> list;
+  std::set<std::pair<std::string, int64_t>> seen;
+  for (const blindscan_sim::channel& c : channels) {
+    transponder t;
+    const std::string& p = c.polarization;
+    t.polarisation = p == "HORIZONTAL" || p == "LEFT"  ? "HORIZONTAL"
+                     : p == "VERTICAL" || p == "RIGHT" ? "VERTICAL"
+                                                       : "";
+    t.khz = c.frequency_khz;
+    t.symbol_rate = c.symbol_rate / 1000 * 1000;
+    t.system = c.delivery_system == "DVBS"    ? "DVB-S"
+               : c.delivery_system == "DVBS2" ? "DVB-S2"
+                                              : "";
+    t.fec = "FEC_" + (c.inner_fec.empty() ? "AUTO" : c.inner_fec);
+    std::replace(t.fec.begin(), t.fec.end(), '/', '_');
+    t.modulation = c.modulation.empty() || c.modulation == "QPSK" ? "QPSK"
+                   : c.modulation == "PSK/8"                      ? "8PSK"
+                                                                  : "";
+    const bool codes_named =
+        (c.rolloff.empty() || c.rolloff == "AUTO" || c.rolloff == "35" ||
+         c.rolloff == "20" || c.rolloff == "25") &&
+        (c.inversion.empty() || c.inversion == "AUTO" || c.inversion == "ON" ||
+         c.inversion == "OFF") &&
+        (c.pilot.empty() || c.pilot == "AUTO" || c.pilot == "ON" || c.pilot == "OFF");
+    if (t.polarisation.empty() || t.system.empty() || t.modulation.empty() ||
+        !tool_names_fec(t.fec) || !codes_named || t.khz < low_khz ||
+        t.khz > high_khz || c.symbol_rate < 2000000 || c.symbol_rate > 45000000) {
+      continue;
+    }
+    if (seen.insert({t.polarisation, t.khz}).second) list.push_back(t);
+  }
+  return list;
+}
+
+std::vector<blindscan_sim::channel> read_satellite(const std::string& name) {
+  std::ifstream in(kTables + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  blindscan_sim::scenario_error error;
+  auto channels = blindscan_sim::parse_channel_file(text.str(), error);
+  EXPECT_TRUE(channels.has_value()) << name << ":" << error.line << ": " << error.message;
+  return channels.value_or(std::vector<blindscan_sim::channel>{});
+}
+
+struct lnb_setting {
+  const char* lnb;           // --lnb
+  const char* polarisation;  // --polarisation
+  int64_t oscillator_khz;    // negative: the tuner frequency falls as the RF rises
+  std::vector<std::string> flags;  // positions 5 to 9 of the command line
+};
+
+// Tuner frequency of `khz` through the LNB.
+int64_t tuner_khz(const lnb_setting& s, int64_t khz) {
+  return s.oscillator_khz < 0 ? -s.oscillator_khz - khz : khz - s.oscillator_khz;
+}
+
+const lnb_setting kKuLowH = {"ku-low", "horizontal", 9750000, {"0", "0", "0"}};
+const lnb_setting kKuLowV = {"ku-low", "vertical", 9750000, {"1", "0", "0"}};
+const lnb_setting kKuHighH = {"ku-high", "horizontal", 10600000, {"0", "1", "0"}};
+const lnb_setting kKuHighV = {"ku-high", "vertical", 10600000, {"1", "1", "0"}};
+const lnb_setting kCBandH = {"c-band", "horizontal", -5150000, {"0", "0", "0", "0", "1"}};
+const lnb_setting kCBandV = {"c-band", "vertical", -5150000, {"1", "0", "0", "0", "1"}};
+
+scan_run sweep(const std::string& satellite, const lnb_setting& s,
+               const std::vector<std::string>& bounds,
+               const std::vector<std::string>& extra_options = {}) {
+  std::vector<std::string> args = bounds;
+  args.insert(args.end(), s.flags.begin(), s.flags.end());
+  std::vector<std::string> options = {"--satellite", kTables + satellite, "--lnb",
+                                      s.lnb, "--polarisation", s.polarisation};
+  options.insert(options.end(), extra_options.begin(), extra_options.end());
+  return run_scan("", args, {}, options);
+}
+
+const std::vector<std::string> kWholeRange = {"950", "2150", "2", "45"};
+
+class RealSatellite : public EndToEnd {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (std::ifstream(kTables + "Astra-23.5E")) return;
+    if (running_in_ci()) FAIL() << kTables << " is missing (package dtv-scan-tables)";
+    GTEST_SKIP() << kTables << " is missing (package dtv-scan-tables)";
+  }
+
+  // The transponders of a run's lines, checking that they arrive in
+  // ascending order of tuner frequency and that each lies within the
+  // tuner's range through the LNB.
+  static std::vector<transponder> found(const scan_run& run, const lnb_setting& s) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<transponder> list;
+    for (const std::string& line : run.texts()) {
+      const transponder t = from_line(line);
+      const int64_t tuner = tuner_khz(s, t.khz);
+      EXPECT_TRUE(tuner >= 950000 && tuner <= 2150000) << s.lnb << ": " << line;
+      if (!list.empty()) {
+        EXPECT_LT(tuner_khz(s, list.back().khz), tuner) << s.lnb << ": " << line;
+      }
+      list.push_back(t);
+    }
+    return list;
+  }
+};
+
+struct band_case {
+  const char* satellite;
+  int64_t low_khz, high_khz;  // what the band's scans cover together
+  std::vector<lnb_setting> scans;
+};
+
+void PrintTo(const band_case& c, std::ostream* out) { *out << c.satellite; }
+
+class EveryBand : public RealSatellite,
+                  public ::testing::WithParamInterface<band_case> {};
+
+// All scans of a band, run at once, find together exactly the expressible
+// entries of the list in the band.
+TEST_P(EveryBand, FindsExactlyTheExpressibleEntriesOfTheList) {
+  const band_case& c = GetParam();
+  std::vector<std::future<scan_run>> runs;
+  for (const lnb_setting& s : c.scans) {
+    runs.push_back(std::async(std::launch::async, [&c, &s] {
+      return sweep(c.satellite, s, kWholeRange);
+    }));
+  }
+  std::set<transponder> union_of_scans;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const std::vector<transponder> scan = found(runs[i].get(), c.scans[i]);
+    std::cout << c.satellite << " " << c.scans[i].lnb << " " << c.scans[i].polarisation
+              << ": " << scan.size() << " transponders\n";
+    union_of_scans.insert(scan.begin(), scan.end());
+  }
+  const std::vector<transponder> list =
+      expressible(read_satellite(c.satellite), c.low_khz, c.high_khz);
+  EXPECT_GT(list.size(), 10u);
+  EXPECT_EQ(union_of_scans, std::set<transponder>(list.begin(), list.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, EveryBand,
+    ::testing::Values(
+        // Ku low band: 10.70-11.90 GHz; high band: 11.55-12.75 GHz.
+        band_case{"Astra-23.5E", 10700000, 12750000, {kKuLowH, kKuLowV, kKuHighH, kKuHighV}},
+        // C band: 3.00-4.20 GHz; it holds a transponder at exactly 2 Msym/s.
+        band_case{"Intelsat34_C-55.5W", 3000000, 4200000, {kCBandH, kCBandV}}),
+    [](const auto& param_info) {
+      std::string name = param_info.param.satellite;
+      std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+      return name;
+    });
+
+TEST_F(RealSatellite, NarrowBoundsSelectExactlyWhatLiesInside) {
+  const std::vector<transponder> list =
+      expressible(read_satellite("Astra-23.5E"), 10700000, 11900000);
+  struct Case {
+    const char* name;
+    std::vector<std::string> bounds;
+    int64_t low_khz, high_khz, low_rate, high_rate;  // radio frequency, symbol/s
+  };
+  const Case cases[] = {
+      {"100 MHz window", {"1100", "1200", "2", "45"}, 10850000, 10950000, 2000000, 45000000},
+      {"window given high to low", {"1900", "1800", "45", "2"}, 11550000, 11650000, 2000000,
+       45000000},
+      {"20-30 Msym/s", {"950", "2150", "20", "30"}, 10700000, 11900000, 20000000, 30000000},
+  };
+  for (const Case& c : cases) {
+    std::vector<transponder> expected;
+    for (const transponder& t : list) {
+      if (t.polarisation == "HORIZONTAL" && t.khz >= c.low_khz && t.khz <= c.high_khz &&
+          t.symbol_rate >= c.low_rate && t.symbol_rate <= c.high_rate) {
+        expected.push_back(t);
+      }
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const transponder& a, const transponder& b) { return a.khz < b.khz; });
+    EXPECT_FALSE(expected.empty()) << c.name;
+    const std::vector<transponder> scan = found(sweep("Astra-23.5E", kKuLowH, c.bounds), kKuLowH);
+    EXPECT_EQ(scan, expected) << c.name;
+  }
+}
+
+TEST_F(RealSatellite, APaceFasterThanThePollsLosesSomeButInventsNone) {
+  const std::vector<transponder> list =
+      expressible(read_satellite("Intelsat34_C-55.5W"), 3000000, 4200000);
+  const std::set<transponder> in_file(list.begin(), list.end());
+  size_t horizontal = 0;
+  for (const transponder& t : list) horizontal += t.polarisation == "HORIZONTAL";
+  const std::vector<transponder> scan =
+      found(sweep("Intelsat34_C-55.5W", kCBandH, kWholeRange, {"--pace", "300"}), kCBandH);
+  EXPECT_FALSE(scan.empty());
+  EXPECT_LT(scan.size(), horizontal);
+  for (const transponder& t : scan) EXPECT_TRUE(in_file.contains(t)) << t;
+}
+
+TEST_F(RealSatellite, BadInputStopsBeforeTheCommand) {
+  char bad_file[] = "/tmp/blindscan-e2e-channels.XXXXXX";
+  close(mkstemp(bad_file));
+  std::ofstream(bad_file) << "[CHANNEL]\n\tFREQUENCY = 11362000\n\tSYMBOL_RATE = fast\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unreadable file",
+       {"--satellite", "/nonexistent/list", "--lnb", "ku-low", "--polarisation", "vertical"},
+       "blindscan-sim: cannot read /nonexistent/list"},
+      {"value not a number",
+       {"--satellite", bad_file, "--lnb", "ku-low", "--polarisation", "vertical"},
+       std::string("blindscan-sim: ") + bad_file + ":3: SYMBOL_RATE 'fast' is not a number\n"},
+      {"unknown LNB",
+       {"--satellite", kTables + "Astra-23.5E", "--lnb", "ku", "--polarisation", "vertical"},
+       "blindscan-sim: --lnb takes ku-low, ku-high or c-band, not 'ku'\n"},
+      {"unknown polarisation",
+       {"--satellite", kTables + "Astra-23.5E", "--lnb", "ku-low", "--polarisation", "left"},
+       "blindscan-sim: --polarisation takes horizontal or vertical, not 'left'\n"},
+      {"no polarisation",
+       {"--satellite", kTables + "Astra-23.5E", "--lnb", "ku-low"},
+       "blindscan-sim: --satellite needs --lnb and --polarisation\n"},
+  };
+  for (const Case& c : cases) {
+    const scan_run run = run_scan("", {"950", "2150", "2", "45", "0", "0", "0"}, {}, c.options);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
+    EXPECT_TRUE(run.lines.empty()) << c.name;
+    EXPECT_TRUE(run.log.empty()) << c.name;
+  }
+  std::remove(bad_file);
+}
+
+}  // namespace
+}  // namespace blindscan_e2e
