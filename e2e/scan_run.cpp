@@ -43,6 +43,12 @@ process_output run_process(const std::vector<std::string>& argv) {
   // Close-on-exec, so that a command run by another thread does not hold
   // these pipes open.
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
+  // Built before the fork: the child must not allocate, since another
+  // thread may hold the allocator's lock at the fork (ASan's allocator then
+  // deadlocks the child).
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -51,9 +57,6 @@ process_output run_process(const std::vector<std::string>& argv) {
     close(err[0]);
     close(out[1]);
     close(err[1]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
   }

@@ -249,12 +249,14 @@ int run_command(driver_model& model, std::vector<char*> command) {
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   std::fflush(nullptr);
+  // The child allocates nothing: the server thread may hold the allocator's
+  // lock at the fork.
+  command.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     link_own_proc_entry(proc);
-    command.push_back(nullptr);
     execvp(command[0], command.data());
     std::fprintf(stderr, "blindscan-sim: cannot run %s: %s\n", command[0],
                  std::strerror(errno));

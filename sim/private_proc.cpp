@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,8 +97,17 @@ bool enter_private_proc(private_proc& proc, std::string& problem) {
 }
 
 void link_own_proc_entry(const private_proc& proc) {
-  const std::string pid = std::to_string(getpid());
-  symlink((proc.real_proc + "/" + pid).c_str(), ("/proc/" + pid).c_str());
+  // Fixed buffers: another thread may have held the allocator's lock at the
+  // fork.
+  char target[PATH_MAX];
+  char entry[32];
+  const int pid = getpid();
+  if (std::snprintf(target, sizeof target, "%s/%d", proc.real_proc.c_str(),
+                    pid) >= static_cast<int>(sizeof target)) {
+    return;
+  }
+  (void)std::snprintf(entry, sizeof entry, "/proc/%d", pid);
+  symlink(target, entry);
 }
 
 void leave_private_proc(const private_proc& proc) {
