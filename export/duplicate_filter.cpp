@@ -1,0 +1,29 @@
+// The table of transponders already written.
+#include "export/duplicate_filter.h"
+
+namespace blindscan_export {
+
+namespace {
+
+int64_t magnitude(int64_t value) { return value < 0 ? -value : value; }
+
+}  // namespace
+
+bool duplicate_filter::seen_before(const found_transponder& t) {
+  for (size_t i = 0; i < count_; ++i) {
+    const entry& e = seen_[i];
+    if (e.vertical != t.vertical) continue;
+    const int64_t distance_khz =
+        magnitude(int64_t{e.frequency_khz} - int64_t{t.frequency_khz});
+    const int64_t wider_rate =
+        e.symbol_rate > t.symbol_rate ? e.symbol_rate : t.symbol_rate;
+    // Half the bandwidth in kHz is the symbol rate / 2,000.
+    if (distance_khz * 2000 < wider_rate) return true;
+  }
+  if (count_ < kCapacity) {
+    seen_[count_++] = {t.vertical, t.frequency_khz, t.symbol_rate};
+  }
+  return false;
+}
+
+}  // namespace blindscan_export

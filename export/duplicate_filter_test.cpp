@@ -1,0 +1,73 @@
+#include "export/duplicate_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace blindscan_export {
+namespace {
+
+found_transponder at(bool vertical, int32_t frequency_khz,
+                     int32_t symbol_rate) {
+  found_transponder t;
+  t.vertical = vertical;
+  t.frequency_khz = frequency_khz;
+  t.symbol_rate = symbol_rate;
+  return t;
+}
+
+TEST(DuplicateFilter, SameCarrierWithinHalfTheSymbolRate) {
+  struct Case {
+    const char* name;
+    found_transponder later;
+    bool duplicate;
+  };
+  // The first: 11,778 MHz horizontal at 27.5 Msym/s, 13,750 kHz either side.
+  const Case cases[] = {
+      {"same frequency", at(false, 11778000, 27500000), true},
+      {"same frequency, other symbol rate", at(false, 11778000, 2000000), true},
+      {"other polarisation", at(true, 11778000, 27500000), false},
+      {"3 MHz off, as a second LNB's oscillator gives it",
+       at(false, 11781000, 27500000), true},
+      {"just inside the band", at(false, 11791749, 2000000), true},
+      {"at the band's edge", at(false, 11791750, 2000000), false},
+      {"below, just inside", at(false, 11764251, 2000000), true},
+      {"the neighbouring transponder", at(false, 11817000, 27500000), false},
+      {"a wider carrier covering the first", at(false, 11800000, 45000000),
+       true},
+  };
+  for (const Case& c : cases) {
+    auto filter = std::make_unique<duplicate_filter>();
+    EXPECT_FALSE(filter->seen_before(at(false, 11778000, 27500000))) << c.name;
+    EXPECT_EQ(filter->seen_before(c.later), c.duplicate) << c.name;
+  }
+}
+
+TEST(DuplicateFilter, RemembersOnlyWhatItLetThrough) {
+  auto filter = std::make_unique<duplicate_filter>();
+  EXPECT_FALSE(filter->seen_before(at(false, 11000000, 2000000)));
+  EXPECT_TRUE(filter->seen_before(at(false, 11000900, 2000000)));
+  // Had the duplicate been remembered, this one would be within its band.
+  EXPECT_FALSE(filter->seen_before(at(false, 11001800, 2000000)));
+}
+
+TEST(DuplicateFilter, AFullTableLetsEverythingThrough) {
+  auto filter = std::make_unique<duplicate_filter>();
+  for (size_t i = 0; i < duplicate_filter::kCapacity; ++i) {
+    ASSERT_FALSE(filter->seen_before(
+        at(false, static_cast<int32_t>(1000000 + 10 * i), 1000)));
+  }
+  EXPECT_TRUE(filter->seen_before(at(false, 1000000, 1000))) << "remembered";
+  EXPECT_FALSE(filter->seen_before(at(false, 900000, 1000))) << "kept";
+  EXPECT_FALSE(filter->seen_before(at(false, 900000, 1000))) << "never taken";
+}
+
+TEST(DuplicateFilter, ExtremeFrequenciesDoNotOverflow) {
+  auto filter = std::make_unique<duplicate_filter>();
+  EXPECT_FALSE(filter->seen_before(at(false, 1, INT32_MAX)));
+  EXPECT_FALSE(filter->seen_before(at(false, INT32_MAX, 1)));
+  EXPECT_TRUE(filter->seen_before(at(false, 1000000, 1)));
+}
+
+}  // namespace
+}  // namespace blindscan_export

@@ -1,0 +1,48 @@
+// The command line of blindscan-export.
+#pragma once
+
+#include <cstdint>
+
+namespace blindscan_export {
+
+enum class output_format { dvbv5, satellites_xml };
+
+struct export_options {
+  output_format format = output_format::dvbv5;
+  const char* name = nullptr;  // --name; null: made from the position
+  bool has_position = false;
+  int32_t position_tenths = 0;  // --position, east positive
+  const char* file = nullptr;   // null or "-": standard input
+  bool help = false;            // --help: nothing else is done
+};
+
+enum class options_problem {
+  none,
+  unknown_option,
+  missing_value,
+  bad_format,
+  bad_position,
+  bad_name,
+  second_file,
+  position_needed,  // satellites-xml without --position
+};
+
+struct options_verdict {
+  options_problem problem = options_problem::none;
+  const char* word = nullptr;  // the offending argument or option
+};
+
+// Reads "[--format dvbv5|satellites-xml] [--name TEXT] [--position DEGREES]
+// [--help] [--] [FILE]"; each option also as "--option=VALUE". Fills
+// `options` as far as it gets.
+options_verdict parse_export_options(int argc, const char* const* argv,
+                                     export_options& options);
+
+// What is wrong, for a message that quotes the verdict's word after it.
+const char* describe(options_problem problem);
+
+inline constexpr char kUsage[] =
+    "usage: blindscan-export [--format dvbv5|satellites-xml] [--name TEXT]\n"
+    "                        [--position DEGREES] [FILE]\n";
+
+}  // namespace blindscan_export

@@ -1,0 +1,106 @@
+#include "export/export_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace blindscan_export {
+namespace {
+
+options_verdict parse(std::vector<const char*> args, export_options& options) {
+  args.insert(args.begin(), "blindscan-export");
+  return parse_export_options(static_cast<int>(args.size()), args.data(),
+                              options);
+}
+
+TEST(ExportOptions, Accepted) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    output_format format;
+    const char* sat_name;
+    int32_t position;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"nothing", {}, output_format::dvbv5, nullptr, 0, nullptr},
+      {"file", {"scan.txt"}, output_format::dvbv5, nullptr, 0, "scan.txt"},
+      {"standard input", {"-"}, output_format::dvbv5, nullptr, 0, "-"},
+      {"xml",
+       {"--format", "satellites-xml", "--position", "23.5E", "--name",
+        "Astra 3B"},
+       output_format::satellites_xml, "Astra 3B", 235, nullptr},
+      {"with equals signs",
+       {"--format=satellites-xml", "--position=-55.5", "--name=Intelsat 34",
+        "in"},
+       output_format::satellites_xml, "Intelsat 34", -555, "in"},
+      {"later options win",
+       {"--format", "satellites-xml", "--format", "dvbv5"},
+       output_format::dvbv5, nullptr, 0, nullptr},
+      {"a file after --", {"--", "--format"}, output_format::dvbv5, nullptr, 0,
+       "--format"},
+      {"an empty name", {"--name", ""}, output_format::dvbv5, "", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    export_options options;
+    const options_verdict verdict = parse(c.args, options);
+    EXPECT_EQ(verdict.problem, options_problem::none) << c.name;
+    EXPECT_EQ(options.format, c.format) << c.name;
+    EXPECT_EQ(options.name ? std::string(options.name) : "(null)",
+              c.sat_name ? std::string(c.sat_name) : "(null)")
+        << c.name;
+    EXPECT_EQ(options.position_tenths, c.position) << c.name;
+    EXPECT_EQ(options.file ? std::string(options.file) : "(null)",
+              c.file ? std::string(c.file) : "(null)")
+        << c.name;
+  }
+}
+
+TEST(ExportOptions, Refused) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    options_problem problem;
+    const char* word;
+  };
+  const Case cases[] = {
+      {"unknown option", {"--verbose"}, options_problem::unknown_option,
+       "--verbose"},
+      {"short option", {"-f"}, options_problem::unknown_option, "-f"},
+      {"prefix of an option", {"--form", "dvbv5"},
+       options_problem::unknown_option, "--form"},
+      {"value missing", {"--format"}, options_problem::missing_value,
+       "--format"},
+      {"unknown format", {"--format", "xml"}, options_problem::bad_format,
+       "xml"},
+      {"bad position", {"--position", "east"}, options_problem::bad_position,
+       "east"},
+      {"control character in the name", {"--name", "a\nb"},
+       options_problem::bad_name, "a\nb"},
+      {"two files", {"a", "b"}, options_problem::second_file, "b"},
+      {"xml without a position", {"--format", "satellites-xml"},
+       options_problem::position_needed, "--format satellites-xml"},
+  };
+  for (const Case& c : cases) {
+    export_options options;
+    const options_verdict verdict = parse(c.args, options);
+    EXPECT_EQ(verdict.problem, c.problem) << c.name;
+    EXPECT_STREQ(verdict.word, c.word) << c.name;
+    EXPECT_STRNE(describe(c.problem), "") << c.name;
+  }
+  export_options options;
+  const std::string long_name(128, 'n');
+  EXPECT_EQ(parse({"--name", long_name.c_str()}, options).problem,
+            options_problem::bad_name);
+}
+
+TEST(ExportOptions, HelpNeedsNothingElse) {
+  export_options options;
+  EXPECT_EQ(parse({"--format", "satellites-xml", "--help"}, options).problem,
+            options_problem::none);
+  EXPECT_TRUE(options.help);
+}
+
+}  // namespace
+}  // namespace blindscan_export

@@ -1,0 +1,32 @@
+// The export itself: report lines in, one channel entry out per transponder
+// as its line arrives, messages for the lines skipped.
+#pragma once
+
+#include "export/export_options.h"
+
+namespace blindscan_export {
+
+enum class export_stop {
+  end_of_input,
+  stopped,       // `stop_fd` became readable
+  read_failed,   // reported on `error_fd`
+  write_failed,  // reported on `error_fd`
+};
+
+struct export_outcome {
+  export_stop stop = export_stop::end_of_input;
+  bool lines_skipped = false;
+};
+
+// Reads report lines from `input_fd` until its end or until `stop_fd` (-1
+// for none) becomes readable, and writes each new transponder to
+// `output_fd` in one write as soon as its line is complete: a DVBv5 block,
+// or a <transponder> element between the <sat> opening and closing, which
+// are written even when the run stops early. A line that is not a report
+// line is skipped with "blindscan-export: LINE: why" on `error_fd`; a later
+// duplicate of a transponder already written is skipped silently. A last
+// line without a newline counts as a line.
+export_outcome run_export(const export_options& options, int input_fd,
+                          int output_fd, int error_fd, int stop_fd);
+
+}  // namespace blindscan_export

@@ -1,0 +1,222 @@
+#include "export/export_run.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace blindscan_export {
+namespace {
+
+const char kLine1[] =
+    "OK HORIZONTAL 11778000 27500000 DVB-S2 INVERSION_AUTO PILOT_OFF FEC_3_4 "
+    "8PSK ROLLOFF_35 \n";
+const char kLine2[] =
+    "OK VERTICAL 3715000 8890000 DVB-S INVERSION_AUTO PILOT_OFF  QPSK "
+    "ROLLOFF_35 \n";
+const char kBlock1[] =
+    "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 11778000\n"
+    "\tPOLARIZATION = HORIZONTAL\n\tSYMBOL_RATE = 27500000\n"
+    "\tINNER_FEC = 3/4\n\tMODULATION = PSK/8\n\tINVERSION = AUTO\n"
+    "\tPILOT = OFF\n\tROLLOFF = 35\n\n";
+const char kBlock2[] =
+    "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 3715000\n"
+    "\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 8890000\n"
+    "\tMODULATION = QPSK\n\tINVERSION = AUTO\n\tPILOT = OFF\n"
+    "\tROLLOFF = 35\n\n";
+
+// An anonymous in-memory file.
+class memory_file {
+ public:
+  explicit memory_file(const std::string& content = "")
+      : fd_(memfd_create("export-test", MFD_CLOEXEC)) {
+    EXPECT_EQ(::write(fd_, content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+    lseek(fd_, 0, SEEK_SET);
+  }
+  ~memory_file() { close(fd_); }
+  memory_file(const memory_file&) = delete;
+  memory_file& operator=(const memory_file&) = delete;
+
+  int fd() const { return fd_; }
+  std::string content() const {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = pread(fd_, buffer, sizeof buffer, at)) > 0; at += n) {
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+  }
+
+ private:
+  int fd_;
+};
+
+struct run_result {
+  export_outcome outcome;
+  std::string out, err;
+};
+
+run_result run(const export_options& options, const std::string& input) {
+  memory_file in(input), out, err;
+  run_result r;
+  r.outcome = run_export(options, in.fd(), out.fd(), err.fd(), -1);
+  r.out = out.content();
+  r.err = err.content();
+  return r;
+}
+
+export_options satellites_xml() {
+  export_options options;
+  options.format = output_format::satellites_xml;
+  options.name = "Test & Co";
+  options.has_position = true;
+  options.position_tenths = 192;
+  return options;
+}
+
+TEST(ExportRun, WritesEachNewTransponderOnce) {
+  const run_result r = run({}, std::string(kLine1) + kLine2 + kLine1);
+  EXPECT_EQ(r.out, std::string(kBlock1) + kBlock2);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.outcome.stop, export_stop::end_of_input);
+  EXPECT_FALSE(r.outcome.lines_skipped);
+}
+
+TEST(ExportRun, SkipsBadLinesWithTheirNumberAndKeepsTheRest) {
+  const std::string overlong(300, 'x');
+  const run_result r =
+      run({}, std::string("garbage\n") + kLine1 + overlong + "\n" +
+                  "OK VERTICAL 3715000 0 DVB-S    QPSK  \n\n" + kLine2);
+  EXPECT_EQ(r.out, std::string(kBlock1) + kBlock2);
+  EXPECT_EQ(r.err,
+            "blindscan-export: 1: not a report line (it does not begin with "
+            "OK) ('garbage')\n"
+            "blindscan-export: 3: line too long for a report line\n"
+            "blindscan-export: 4: symbol rate is not above 0 ('0')\n"
+            "blindscan-export: 5: not a report line (it does not begin with "
+            "OK)\n");
+  EXPECT_EQ(r.outcome.stop, export_stop::end_of_input);
+  EXPECT_TRUE(r.outcome.lines_skipped);
+}
+
+TEST(ExportRun, ControlCharactersInAMessageAreMasked) {
+  const run_result r = run({}, "\x1b[2J\n");
+  EXPECT_EQ(r.err,
+            "blindscan-export: 1: not a report line (it does not begin with "
+            "OK) ('?[2J')\n");
+}
+
+TEST(ExportRun, ALastLineWithoutNewlineCounts) {
+  std::string input = std::string(kLine1) + kLine2;
+  input.pop_back();
+  EXPECT_EQ(run({}, input).out, std::string(kBlock1) + kBlock2);
+  EXPECT_EQ(run({}, std::string(kLine1) + "OK").err,
+            "blindscan-export: 2: missing fields (a report line has ten)\n");
+}
+
+TEST(ExportRun, SatellitesXmlEnclosesTheTransponders) {
+  EXPECT_EQ(run(satellites_xml(), std::string(kLine1) + kLine2).out,
+            "\t<sat name=\"Test &amp; Co\" position=\"192\" flags=\"0\">\n"
+            "\t\t<transponder frequency=\"11778000\" symbol_rate=\"27500000\" "
+            "polarization=\"0\" fec_inner=\"3\" system=\"1\" modulation=\"2\" "
+            "rolloff=\"0\" pilot=\"0\" inversion=\"2\"/>\n"
+            "\t\t<transponder frequency=\"3715000\" symbol_rate=\"8890000\" "
+            "polarization=\"1\" system=\"0\" modulation=\"1\" rolloff=\"0\" "
+            "pilot=\"0\" inversion=\"2\"/>\n"
+            "\t</sat>\n");
+  EXPECT_EQ(run(satellites_xml(), "").out,
+            "\t<sat name=\"Test &amp; Co\" position=\"192\" flags=\"0\">\n"
+            "\t</sat>\n");
+}
+
+// A pipe whose ends close with it.
+struct test_pipe {
+  int read_end = -1, write_end = -1;
+  test_pipe() { EXPECT_EQ(pipe2(&read_end, O_CLOEXEC), 0); }
+  ~test_pipe() {
+    if (read_end >= 0) close(read_end);
+    close_write_end();
+  }
+  test_pipe(const test_pipe&) = delete;
+  test_pipe& operator=(const test_pipe&) = delete;
+  void close_write_end() {
+    if (write_end >= 0) close(write_end);
+    write_end = -1;
+  }
+  void put(const std::string& text) const {
+    EXPECT_EQ(::write(write_end, text.data(), text.size()),
+              static_cast<ssize_t>(text.size()));
+  }
+  std::string take(size_t size) const {
+    std::string text(size, '\0');
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(read_end, text.data() + got, size - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+    return text;
+  }
+};
+
+TEST(ExportRun, EachEntryLeavesAsSoonAsItsLineIsComplete) {
+  test_pipe in, out;
+  memory_file err;
+  export_outcome outcome;
+  std::thread exporting([&] {
+    outcome = run_export({}, in.read_end, out.write_end, err.fd(), -1);
+  });
+  in.put(kLine1);
+  // Blocks until the block arrives, which it must while the input is open.
+  EXPECT_EQ(out.take(sizeof kBlock1 - 1), kBlock1);
+  in.put(std::string(kLine2, 20));
+  in.put(kLine2 + 20);
+  EXPECT_EQ(out.take(sizeof kBlock2 - 1), kBlock2);
+  in.close_write_end();
+  exporting.join();
+  EXPECT_EQ(outcome.stop, export_stop::end_of_input);
+}
+
+TEST(ExportRun, AStopKeepsWhatHasArrivedAndClosesTheElement) {
+  test_pipe in, stop;
+  memory_file out, err;
+  in.put(std::string(kLine1) + kLine2);
+  stop.put("x");
+  const export_outcome outcome =
+      run_export(satellites_xml(), in.read_end, out.fd(), err.fd(), stop.read_end);
+  EXPECT_EQ(outcome.stop, export_stop::stopped);
+  const std::string xml = out.content();
+  EXPECT_NE(xml.find("frequency=\"11778000\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("frequency=\"3715000\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.substr(xml.size() - 8), "\t</sat>\n") << xml;
+}
+
+TEST(ExportRun, InputAndOutputFailuresAreReported) {
+  memory_file in(kLine1), err, out;
+  const int unwritable = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  export_outcome outcome = run_export({}, in.fd(), unwritable, err.fd(), -1);
+  close(unwritable);
+  EXPECT_EQ(outcome.stop, export_stop::write_failed);
+  EXPECT_EQ(err.content().rfind("blindscan-export: cannot write output: ", 0), 0u)
+      << err.content();
+
+  memory_file err2;
+  const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  outcome = run_export(satellites_xml(), directory, out.fd(), err2.fd(), -1);
+  close(directory);
+  EXPECT_EQ(outcome.stop, export_stop::read_failed);
+  EXPECT_EQ(err2.content().rfind("blindscan-export: cannot read input: ", 0), 0u)
+      << err2.content();
+  EXPECT_EQ(out.content().substr(out.content().size() - 8), "\t</sat>\n")
+      << "the element is closed all the same";
+}
+
+}  // namespace
+}  // namespace blindscan_export

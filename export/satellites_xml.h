@@ -1,0 +1,41 @@
+// A scan's transponders as a <sat> element of an Enigma2 receiver's
+// satellites.xml, whose codes are those of the satellite delivery system
+// descriptor (ETSI EN 300 468).
+#pragma once
+
+#include <cstdint>
+
+#include "export/report_reader.h"
+
+namespace blindscan_export {
+
+// Orbital positions in tenths of a degree, east positive.
+inline constexpr int32_t kMaxPositionTenths = 1800;
+
+// A name this long or longer is refused; escaped it fits the opening tag.
+inline constexpr size_t kMaxSatNameLength = 128;
+
+struct xml_text {
+  char text[1024];  // NUL-terminated
+};
+
+// "\t<sat name=\"NAME\" position=\"P\" flags=\"0\">\n" with the name escaped.
+// A null `name` gives "Blind scan (23.5E)" for position 235.
+// REQUIRES: `name` is shorter than kMaxSatNameLength and holds no control
+// character; |position_tenths| <= kMaxPositionTenths.
+xml_text format_sat_opening(const char* name, int32_t position_tenths);
+
+inline constexpr char kSatClosing[] = "\t</sat>\n";
+
+// "\t\t<transponder frequency=.. symbol_rate=.. polarization=.. fec_inner=..
+// system=.. modulation=.. rolloff=.. pilot=.. inversion=../>\n". A value
+// without a descriptor code (FEC 6/7 and 2/5, roll-off AUTO, an empty field)
+// leaves its attribute out.
+xml_text format_xml_transponder(const found_transponder& t);
+
+// Reads "23.5", "-55.5", "23.5E" or "55.5W" (west negative; at most one
+// decimal) into tenths of a degree. False for anything else or a position
+// beyond 180 degrees.
+bool parse_position(const char* text, int32_t& tenths);
+
+}  // namespace blindscan_export
