@@ -1,6 +1,7 @@
 // The real tool against the simulated driver sweeping over published
 // satellite transponder lists (Debian's dtv-scan-tables).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -59,44 +60,67 @@ bool tool_names_fec(const std::string& name) {
   return false;
 }
 
-// The entries of a channel file that a result can express, as the tool
-// would print them, within the radio frequencies [low_khz, high_khz] and
-// symbol rates of 2 to 45 Msym/s; an entry at the frequency and polarisation
-// of an earlier one is the same transponder.
+// The entries of a channel file that a result can express, as the driver
+// serves them (the values a list leaves out as AUTO, a missing modulation as
+// QPSK, circular polarisation as the LNB's linear setting), within the radio
+// frequencies [low_khz, high_khz] and symbol rates of 2 to 45 Msym/s; an
+// entry at the frequency and polarisation of an earlier one is the same
+// transponder.
+std::vector<blindscan_sim::channel> expressible_channels(
+    const std::vector<blindscan_sim::channel>& channels, int64_t low_khz, int64_t high_khz) {
+  std::vector<blindscan_sim::channel> list;
+  std::set<std::pair<std::string, int64_t>> seen;
+  for (blindscan_sim::channel c : channels) {
+    const std::string& p = c.polarization;
+    c.polarization = p == "HORIZONTAL" || p == "LEFT"  ? "HORIZONTAL"
+                     : p == "VERTICAL" || p == "RIGHT" ? "VERTICAL"
+                                                       : "";
+    for (std::string* value : {&c.inner_fec, &c.inversion, &c.pilot, &c.rolloff}) {
+      if (value->empty()) *value = "AUTO";
+    }
+    if (c.modulation.empty()) c.modulation = "QPSK";
+    std::string fec = "FEC_" + c.inner_fec;
+    std::replace(fec.begin(), fec.end(), '/', '_');
+    const bool codes_named =
+        (c.rolloff == "AUTO" || c.rolloff == "35" || c.rolloff == "20" || c.rolloff == "25") &&
+        (c.inversion == "AUTO" || c.inversion == "ON" || c.inversion == "OFF") &&
+        (c.pilot == "AUTO" || c.pilot == "ON" || c.pilot == "OFF");
+    if (c.polarization.empty() ||
+        (c.delivery_system != "DVBS" && c.delivery_system != "DVBS2") ||
+        (c.modulation != "QPSK" && c.modulation != "PSK/8") || !tool_names_fec(fec) ||
+        !codes_named || c.frequency_khz < low_khz || c.frequency_khz > high_khz ||
+        c.symbol_rate < 2000000 || c.symbol_rate > 45000000) {
+      continue;
+    }
+    c.symbol_rate = c.symbol_rate / 1000 * 1000;
+    if (seen.insert({c.polarization, c.frequency_khz}).second) list.push_back(c);
+  }
+  return list;
+}
+
+// The same as the tool would print them.
 std::vector<transponder> expressible(const std::vector<blindscan_sim::channel>& channels,
                                      int64_t low_khz, int64_t high_khz) {
   std::vector<transponder> list;
-  std::set<std::pair<std::string, int64_t>> seen;
-  for (const blindscan_sim::channel& c : channels) {
+  for (const blindscan_sim::channel& c : expressible_channels(channels, low_khz, high_khz)) {
     transponder t;
-    const std::string& p = c.polarization;
-    t.polarisation = p == "HORIZONTAL" || p == "LEFT"  ? "HORIZONTAL"
-                     : p == "VERTICAL" || p == "RIGHT" ? "VERTICAL"
-                                                       : "";
+    t.polarisation = c.polarization;
     t.khz = c.frequency_khz;
-    t.symbol_rate = c.symbol_rate / 1000 * 1000;
-    t.system = c.delivery_system == "DVBS"    ? "DVB-S"
-               : c.delivery_system == "DVBS2" ? "DVB-S2"
-                                              : "";
-    t.fec = "FEC_" + (c.inner_fec.empty() ? "AUTO" : c.inner_fec);
+    t.symbol_rate = c.symbol_rate;
+    t.system = c.delivery_system == "DVBS" ? "DVB-S" : "DVB-S2";
+    t.fec = "FEC_" + c.inner_fec;
     std::replace(t.fec.begin(), t.fec.end(), '/', '_');
-    t.modulation = c.modulation.empty() || c.modulation == "QPSK" ? "QPSK"
-                   : c.modulation == "PSK/8"                      ? "8PSK"
-                                                                  : "";
-    const bool codes_named =
-        (c.rolloff.empty() || c.rolloff == "AUTO" || c.rolloff == "35" ||
-         c.rolloff == "20" || c.rolloff == "25") &&
-        (c.inversion.empty() || c.inversion == "AUTO" || c.inversion == "ON" ||
-         c.inversion == "OFF") &&
-        (c.pilot.empty() || c.pilot == "AUTO" || c.pilot == "ON" || c.pilot == "OFF");
-    if (t.polarisation.empty() || t.system.empty() || t.modulation.empty() ||
-        !tool_names_fec(t.fec) || !codes_named || t.khz < low_khz ||
-        t.khz > high_khz || c.symbol_rate < 2000000 || c.symbol_rate > 45000000) {
-      continue;
-    }
-    if (seen.insert({t.polarisation, t.khz}).second) list.push_back(t);
+    t.modulation = c.modulation == "QPSK" ? "QPSK" : "8PSK";
+    list.push_back(t);
   }
   return list;
+}
+
+// The values of a channel file entry that an export carries, one text.
+std::string exported_values(const blindscan_sim::channel& c) {
+  return c.delivery_system + " " + std::to_string(c.frequency_khz) + " " + c.polarization +
+         " " + std::to_string(c.symbol_rate) + " " + c.inner_fec + " " + c.modulation + " " +
+         c.inversion + " " + c.pilot + " " + c.rolloff;
 }
 
 std::vector<blindscan_sim::channel> read_satellite(const std::string& name) {
@@ -183,8 +207,11 @@ class EveryBand : public RealSatellite,
                   public ::testing::WithParamInterface<band_case> {};
 
 // All scans of a band, run at once, find together exactly the expressible
-// entries of the list in the band.
-TEST_P(EveryBand, FindsExactlyTheExpressibleEntriesOfTheList) {
+// entries of the list in the band; their lines, exported to a DVBv5 channel
+// file, give back each of those entries once, value for value, although the
+// overlapping Ku low and high band scans both find the transponders between
+// 11.55 and 11.90 GHz.
+TEST_P(EveryBand, FindsExactlyTheExpressibleEntriesAndExportsThemOnce) {
   const band_case& c = GetParam();
   std::vector<std::future<scan_run>> runs;
   for (const lnb_setting& s : c.scans) {
@@ -193,16 +220,40 @@ TEST_P(EveryBand, FindsExactlyTheExpressibleEntriesOfTheList) {
     }));
   }
   std::set<transponder> union_of_scans;
+  std::string all_lines;
   for (size_t i = 0; i < runs.size(); ++i) {
-    const std::vector<transponder> scan = found(runs[i].get(), c.scans[i]);
+    const scan_run run = runs[i].get();
+    const std::vector<transponder> scan = found(run, c.scans[i]);
     std::cout << c.satellite << " " << c.scans[i].lnb << " " << c.scans[i].polarisation
               << ": " << scan.size() << " transponders\n";
     union_of_scans.insert(scan.begin(), scan.end());
+    for (const std::string& line : run.texts()) all_lines += line;
   }
-  const std::vector<transponder> list =
-      expressible(read_satellite(c.satellite), c.low_khz, c.high_khz);
+  const std::vector<blindscan_sim::channel> channels = read_satellite(c.satellite);
+  const std::vector<transponder> list = expressible(channels, c.low_khz, c.high_khz);
   EXPECT_GT(list.size(), 10u);
   EXPECT_EQ(union_of_scans, std::set<transponder>(list.begin(), list.end()));
+
+  char lines_path[] = "/tmp/blindscan-e2e-lines.XXXXXX";
+  close(mkstemp(lines_path));
+  std::ofstream(lines_path) << all_lines;
+  std::vector<std::string> command = export_command();
+  command.emplace_back(lines_path);
+  const command_output exported = run_command(command);
+  std::remove(lines_path);
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  std::string channel_file;
+  for (const timed_line& line : exported.lines) channel_file += line.text;
+  blindscan_sim::scenario_error error;
+  const auto exported_channels = blindscan_sim::parse_channel_file(channel_file, error);
+  ASSERT_TRUE(exported_channels.has_value()) << error.line << ": " << error.message;
+  std::multiset<std::string> expected, got;
+  for (const auto& entry : expressible_channels(channels, c.low_khz, c.high_khz)) {
+    expected.insert(exported_values(entry));
+  }
+  for (const auto& entry : *exported_channels) got.insert(exported_values(entry));
+  EXPECT_EQ(got, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

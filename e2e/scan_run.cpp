@@ -19,8 +19,16 @@ namespace {
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   if (value != nullptr && *value != '\0') return value;
-  return std::string(name) == "BLINDSCAN_SIM" ? BLINDSCAN_BUILT_SIM
-                                              : BLINDSCAN_BUILT_TOOL;
+  const std::string variable = name;
+  if (variable == "BLINDSCAN_SIM") return BLINDSCAN_BUILT_SIM;
+  return BLINDSCAN_BUILT_TOOL;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> list;
+  for (std::string word; in >> word;) list.push_back(word);
+  return list;
 }
 
 // A new empty file named /tmp/blindscan-e2e.XXXXXX`suffix`.
@@ -31,15 +39,12 @@ std::string temp_path(const std::string& suffix) {
   return pattern;
 }
 
-struct process_output {
-  int status = -1;
-  std::vector<timed_line> lines;
-  std::string err;
-};
+}  // namespace
 
-process_output run_process(const std::vector<std::string>& argv) {
+command_output run_command(const std::vector<std::string>& argv,
+                           const std::string& input_path) {
   int out[2], err[2];
-  process_output result;
+  command_output result;
   // Close-on-exec, so that a command run by another thread does not hold
   // these pipes open.
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
@@ -49,8 +54,11 @@ process_output run_process(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const int input =
+      input_path.empty() ? -1 : open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
   const pid_t child = fork();
   if (child == 0) {
+    if (input >= 0) dup2(input, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     close(out[0]);
@@ -60,6 +68,7 @@ process_output run_process(const std::vector<std::string>& argv) {
     execvp(args[0], args.data());
     _exit(127);
   }
+  if (input >= 0) close(input);
   close(out[1]);
   close(err[1]);
   std::string pending;
@@ -96,6 +105,8 @@ process_output run_process(const std::vector<std::string>& argv) {
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+namespace {
 
 std::vector<log_entry> read_log(const std::string& path) {
   std::vector<log_entry> entries;
@@ -143,12 +154,12 @@ scan_run run_scan(const std::string& scenario,
   if (sim_options.empty()) argv.push_back(scenario_path);
   argv.push_back("--");
   argv.insert(argv.end(), wrapper.begin(), wrapper.end());
-  std::istringstream tool(env("BLINDSCAN_TOOL"));
-  for (std::string word; tool >> word;) argv.push_back(word);
+  const std::vector<std::string> tool = words(env("BLINDSCAN_TOOL"));
+  argv.insert(argv.end(), tool.begin(), tool.end());
   argv.insert(argv.end(), args.begin(), args.end());
   scan_run run;
   run.started = monotonic_now();
-  process_output output = run_process(argv);
+  command_output output = run_command(argv);
   run.ended = monotonic_now();
   run.status = output.status;
   run.lines = std::move(output.lines);
@@ -160,17 +171,23 @@ scan_run run_scan(const std::string& scenario,
 }
 
 std::string tool_binary() {
-  std::istringstream tool(env("BLINDSCAN_TOOL"));
-  std::string last;
-  for (std::string word; tool >> word;) last = word;
-  return last;
+  const std::vector<std::string> tool = words(env("BLINDSCAN_TOOL"));
+  return tool.empty() ? "" : tool.back();
+}
+
+std::vector<std::string> export_command() {
+  std::vector<std::string> command = words(env("BLINDSCAN_TOOL"));
+  if (command.empty()) return {};
+  std::string& binary = command.back();
+  binary = binary.substr(0, binary.rfind('/') + 1) + "blindscan-export";
+  return command;
 }
 
 std::string simulator_unavailable() {
   const std::string scenario_path = temp_path(".scenario");
   std::ofstream(scenario_path) << "done\n";
-  const process_output probe =
-      run_process({env("BLINDSCAN_SIM"), scenario_path, "--", "true"});
+  const command_output probe =
+      run_command({env("BLINDSCAN_SIM"), scenario_path, "--", "true"});
   std::remove(scenario_path.c_str());
   return probe.status == 0 ? "" : "blindscan-sim cannot run here: " + probe.err;
 }

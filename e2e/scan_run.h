@@ -18,6 +18,17 @@ struct log_entry {
   std::string event;
 };
 
+struct command_output {
+  int status = -1;  // 128 + N for a command ended by signal N
+  std::vector<timed_line> lines;
+  std::string err;
+};
+
+// Runs `argv` (PATH searched) with its standard input from `input_path`
+// (empty: this process's), collecting its output.
+command_output run_command(const std::vector<std::string>& argv,
+                           const std::string& input_path = "");
+
 struct scan_run {
   int status = -1;
   double started = 0, ended = 0;
@@ -42,6 +53,11 @@ scan_run run_scan(const std::string& scenario,
 
 // The tool's binary: the last word of BLINDSCAN_TOOL, else this build's.
 std::string tool_binary();
+
+// The command that runs blindscan-export: the tool's command with the
+// blindscan-export beside the tool's binary, so that it runs under the same
+// emulator or checker ("qemu-mipsel -cpu 4Kc build/mipsel/blindscan-export").
+std::vector<std::string> export_command();
 
 // Empty when the simulator can run commands here, else why not.
 std::string simulator_unavailable();

@@ -15,10 +15,10 @@ bool duplicate_filter::seen_before(const found_transponder& t) {
     if (e.vertical != t.vertical) continue;
     const int64_t distance_khz =
         magnitude(int64_t{e.frequency_khz} - int64_t{t.frequency_khz});
-    const int64_t wider_rate =
-        e.symbol_rate > t.symbol_rate ? e.symbol_rate : t.symbol_rate;
+    const int64_t narrower_rate =
+        e.symbol_rate < t.symbol_rate ? e.symbol_rate : t.symbol_rate;
     // Half the bandwidth in kHz is the symbol rate / 2,000.
-    if (distance_khz * 2000 < wider_rate) return true;
+    if (distance_khz * 2000 < narrower_rate) return true;
   }
   if (count_ < kCapacity) {
     seen_[count_++] = {t.vertical, t.frequency_khz, t.symbol_rate};

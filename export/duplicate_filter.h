@@ -14,9 +14,11 @@ class duplicate_filter {
  public:
   static constexpr size_t kCapacity = 2048;
 
-  // True when `t` has the polarisation of a transponder seen before and its
-  // frequency lies within that one's band, that is less than half the larger
-  // of the two symbol rates (read as kHz) away. Otherwise remembers `t`
+  // True when `t` has the polarisation of a transponder seen before and
+  // each one's frequency lies within the other's band, that is less than
+  // half the smaller of the two symbol rates (read as kHz) apart: the same
+  // carrier found twice. A narrow carrier beside a wide one is not taken
+  // for it (published lists hold such pairs). Otherwise remembers `t`
   // (while there is room; once the table is full, later transponders are
   // never taken for duplicates) and returns false.
   bool seen_before(const found_transponder& t);

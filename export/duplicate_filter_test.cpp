@@ -29,12 +29,16 @@ TEST(DuplicateFilter, SameCarrierWithinHalfTheSymbolRate) {
       {"other polarisation", at(true, 11778000, 27500000), false},
       {"3 MHz off, as a second LNB's oscillator gives it",
        at(false, 11781000, 27500000), true},
-      {"just inside the band", at(false, 11791749, 2000000), true},
-      {"at the band's edge", at(false, 11791750, 2000000), false},
-      {"below, just inside", at(false, 11764251, 2000000), true},
+      {"just inside the band", at(false, 11791749, 27500000), true},
+      {"at the band's edge", at(false, 11791750, 27500000), false},
+      {"below, just inside", at(false, 11764251, 27500000), true},
       {"the neighbouring transponder", at(false, 11817000, 27500000), false},
-      {"a wider carrier covering the first", at(false, 11800000, 45000000),
-       true},
+      {"a narrow carrier in the band, the first outside its own",
+       at(false, 11780000, 2000000), false},
+      {"a narrow carrier within its own band of the first",
+       at(false, 11778999, 2000000), true},
+      {"a wide carrier whose band covers the first",
+       at(false, 11800000, 45000000), false},
   };
   for (const Case& c : cases) {
     auto filter = std::make_unique<duplicate_filter>();
@@ -65,8 +69,8 @@ TEST(DuplicateFilter, AFullTableLetsEverythingThrough) {
 TEST(DuplicateFilter, ExtremeFrequenciesDoNotOverflow) {
   auto filter = std::make_unique<duplicate_filter>();
   EXPECT_FALSE(filter->seen_before(at(false, 1, INT32_MAX)));
-  EXPECT_FALSE(filter->seen_before(at(false, INT32_MAX, 1)));
-  EXPECT_TRUE(filter->seen_before(at(false, 1000000, 1)));
+  EXPECT_FALSE(filter->seen_before(at(false, INT32_MAX, INT32_MAX)));
+  EXPECT_TRUE(filter->seen_before(at(false, 1000000, INT32_MAX)));
 }
 
 }  // namespace

@@ -39,11 +39,13 @@ size_t split_fields(std::string_view line, std::string_view* fields,
   return count;
 }
 
-// A decimal as "%d" prints it: an optional '-', then digits, nothing else.
+// A decimal as "%d" prints it: an optional '-', then digits without a
+// leading zero (but for 0 itself), nothing else.
 bool parse_decimal(std::string_view text, int32_t& value) {
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   if (text.empty()) return false;
+  if (text.front() == '0' && (text.size() > 1 || negative)) return false;
   const uint32_t limit = negative ? 0x80000000u : 0x7fffffffu;
   uint32_t magnitude = 0;
   for (const char c : text) {
@@ -153,11 +155,11 @@ const char* describe(line_problem problem) {
     case line_problem::bad_polarisation:
       return "polarisation is neither HORIZONTAL nor VERTICAL";
     case line_problem::bad_frequency:
-      return "frequency is not a 32-bit decimal number";
+      return "frequency is not a 32-bit decimal number as the tool prints it";
     case line_problem::frequency_out_of_range:
       return "frequency is not above 0 kHz";
     case line_problem::bad_symbol_rate:
-      return "symbol rate is not a 32-bit decimal number";
+      return "symbol rate is not a 32-bit decimal number as the tool prints it";
     case line_problem::symbol_rate_out_of_range:
       return "symbol rate is not above 0";
     case line_problem::bad_system:

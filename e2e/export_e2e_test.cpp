@@ -1,0 +1,303 @@
+// blindscan-export's output read by the programs that use these formats:
+// dvb-format-convert (DVBv5 channel files) and xmllint (satellites.xml).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/end_to_end.h"
+#include "e2e/scan_run.h"
+#include "report/report_line.h"
+#include "sim/channel_file.h"
+
+namespace blindscan_e2e {
+namespace {
+
+// A scratch file that is removed with this object.
+class scratch_file {
+ public:
+  explicit scratch_file(const std::string& content = "") {
+    const int fd = mkstemp(path_);
+    if (fd >= 0) close(fd);
+    std::ofstream(path_) << content;
+  }
+  ~scratch_file() { std::remove(path_); }
+  scratch_file(const scratch_file&) = delete;
+  scratch_file& operator=(const scratch_file&) = delete;
+
+  std::string path() const { return path_; }
+  std::string content() const {
+    std::ifstream in(path_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  char path_[40] = "/tmp/blindscan-e2e-export.XXXXXX";
+};
+
+bool installed(const char* program) {
+  return run_command({"sh", "-c", std::string("command -v ") + program}).status == 0;
+}
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<std::string> command = export_command();
+    const std::string missing =
+        command.empty() || access(command.back().c_str(), X_OK) != 0
+            ? (command.empty() ? "blindscan-export" : command.back()) +
+                  " was never built"
+            : "";
+    if (missing.empty()) return;
+    if (running_in_ci()) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+
+  // A program of the ecosystem that reads what the export writes.
+  static void need(const char* program, const char* package) {
+    if (installed(program)) return;
+    if (running_in_ci()) FAIL() << program << " is missing (package " << package << ")";
+    GTEST_SKIP() << program << " is missing (package " << package << ")";
+  }
+
+  static command_output export_lines(const std::string& lines,
+                                     const std::vector<std::string>& options) {
+    scratch_file input(lines);
+    std::vector<std::string> argv = export_command();
+    argv.insert(argv.end(), options.begin(), options.end());
+    return run_command(argv, input.path());
+  }
+
+  static std::string text_of(const command_output& output) {
+    std::string text;
+    for (const timed_line& line : output.lines) text += line.text;
+    return text;
+  }
+};
+
+// Report lines as the tool prints them: every code name it has and the
+// empty fields, both systems, modulations and polarisations, Ku and C band.
+// `with_fec_2_5`: the older channel format has no word for FEC 2/5.
+std::vector<std::string> sample_lines(bool with_fec_2_5 = true) {
+  std::vector<std::string> lines;
+  for (int32_t code = -1; code <= 12; ++code) {
+    if (code == 12 && !with_fec_2_5) continue;
+    blindscan::scan_settings settings;
+    settings.vertical = code % 2;
+    settings.high_band = code % 3 == 0;
+    settings.c_band = code == 7 || code == -1;
+    blindscan::bs_result result;
+    result.if_frequency = 1000000 + code * 40000;
+    result.symbol_rate = 2000000 + (code + 1) * 3000999;
+    result.is_dvb_s2 = code % 2 == 0;
+    result.is_8psk = code % 4 == 0;
+    result.fec = code;
+    result.inversion = code % 5 - 1;
+    result.pilot = 3 - code % 5;
+    result.rolloff = code % 5;
+    lines.push_back(blindscan::format_report_line(settings, result).text);
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line.substr(0, line.size() - 1));
+  for (std::string field; std::getline(in, field, ' ');) fields.push_back(field);
+  return fields;
+}
+
+// The words of DVBv5 channel files for the tool's names.
+const std::map<std::string, std::string> kDvbv5Words = {
+    {"FEC_NONE", "NONE"}, {"FEC_1_2", "1/2"},   {"FEC_2_3", "2/3"},
+    {"FEC_3_4", "3/4"},   {"FEC_4_5", "4/5"},   {"FEC_5_6", "5/6"},
+    {"FEC_6_7", "6/7"},   {"FEC_7_8", "7/8"},   {"FEC_8_9", "8/9"},
+    {"FEC_AUTO", "AUTO"}, {"FEC_3_5", "3/5"},   {"FEC_9_10", "9/10"},
+    {"FEC_2_5", "2/5"},   {"INVERSION_OFF", "OFF"}, {"INVERSION_ON", "ON"},
+    {"INVERSION_AUTO", "AUTO"}, {"PILOT_ON", "ON"}, {"PILOT_OFF", "OFF"},
+    {"PILOT_AUTO", "AUTO"}, {"ROLLOFF_35", "35"}, {"ROLLOFF_20", "20"},
+    {"ROLLOFF_25", "25"}, {"ROLLOFF_AUTO", "AUTO"}, {"", ""},
+};
+
+// A channel file entry as the fields of a report line would give it.
+std::string as_line(const blindscan_sim::channel& c) {
+  std::string fec, inversion, pilot, rolloff;
+  for (const auto& [name, word] : kDvbv5Words) {
+    if (name.rfind("FEC_", 0) == 0 && word == c.inner_fec) fec = name;
+    if (name.rfind("INVERSION_", 0) == 0 && word == c.inversion) inversion = name;
+    if (name.rfind("PILOT_", 0) == 0 && word == c.pilot) pilot = name;
+    if (name.rfind("ROLLOFF_", 0) == 0 && word == c.rolloff) rolloff = name;
+  }
+  return "OK " + c.polarization + " " + std::to_string(c.frequency_khz) + " " +
+         std::to_string(c.symbol_rate) + " " +
+         (c.delivery_system == "DVBS2" ? "DVB-S2" : "DVB-S") + " " + inversion +
+         " " + pilot + " " + fec + " " + (c.modulation == "PSK/8" ? "8PSK" : "QPSK") +
+         " " + rolloff + " \n";
+}
+
+std::vector<std::string> read_back(const std::string& channel_file_text) {
+  blindscan_sim::scenario_error error;
+  const auto channels = blindscan_sim::parse_channel_file(channel_file_text, error);
+  EXPECT_TRUE(channels.has_value()) << error.line << ": " << error.message;
+  std::vector<std::string> lines;
+  for (const blindscan_sim::channel& c : channels.value_or(std::vector<blindscan_sim::channel>{})) {
+    lines.push_back(as_line(c));
+  }
+  return lines;
+}
+
+TEST_F(Export, Dvbv5FileReadByDvbFormatConvertGivesBackEveryTransponder) {
+  need("dvb-format-convert", "dvb-tools");
+  const std::vector<std::string> lines = sample_lines();
+  const command_output exported = export_lines(joined(lines), {"--format", "dvbv5"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  scratch_file channels(text_of(exported)), converted;
+  EXPECT_EQ(read_back(channels.content()), lines) << "as exported";
+
+  const command_output convert = run_command(
+      {"dvb-format-convert", "-I", "DVBV5", "-O", "DVBV5", channels.path(), converted.path()});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  // dvb-format-convert writes defaults for the keys left out; an empty field
+  // left its key out, so only the keys exported are compared.
+  const std::vector<std::string> back = read_back(converted.content());
+  ASSERT_EQ(back.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string> sent = fields_of(lines[i]);
+    std::vector<std::string> got = fields_of(back[i]);
+    for (size_t f = 0; f < sent.size(); ++f) {
+      if (sent[f].empty()) got[f] = "";
+    }
+    EXPECT_EQ(got, sent) << "entry " << i << ": " << lines[i];
+  }
+}
+
+TEST_F(Export, Dvbv5FileConvertsToTheChannelFormat) {
+  need("dvb-format-convert", "dvb-tools");
+  const std::vector<std::string> lines = sample_lines(false);
+  scratch_file channels(text_of(export_lines(joined(lines), {})));
+  scratch_file converted;
+  const command_output convert = run_command(
+      {"dvb-format-convert", "-I", "DVBV5", "-O", "CHANNEL", channels.path(), converted.path()});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  // "S FREQ POL RATE FEC" or "S2 FREQ POL RATE FEC ROLLOFF MODULATION";
+  // what a file leaves out reads AUTO.
+  std::istringstream in(converted.content());
+  size_t i = 0;
+  for (std::string entry; std::getline(in, entry); ++i) {
+    ASSERT_LT(i, lines.size()) << entry;
+    const std::vector<std::string> f = fields_of(lines[i]);
+    const auto word = [](const std::string& name) {
+      const std::string w = kDvbv5Words.at(name);
+      return w.empty() ? std::string("AUTO") : w;
+    };
+    std::string expected = (f[4] == "DVB-S2" ? "S2 " : "S ") + f[2] + " " +
+                           f[1].substr(0, 1) + " " + f[3] + " " + word(f[7]);
+    if (f[4] == "DVB-S2") expected += " " + word(f[9]) + " " + f[8] + " ";
+    EXPECT_EQ(entry, expected) << lines[i];
+  }
+  EXPECT_EQ(i, lines.size());
+}
+
+TEST_F(Export, SatellitesXmlIsWellFormedAndHoldsEveryTransponder) {
+  need("xmllint", "libxml2-utils");
+  const std::vector<std::string> lines = sample_lines();
+  const std::string name = "Intelsat 34 <C> & \"more\" 'x' \xc3\xa9";
+  const command_output exported = export_lines(
+      joined(lines), {"--format", "satellites-xml", "--name", name, "--position", "55.5W"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  scratch_file xml(text_of(exported));
+  const command_output lint = run_command({"xmllint", "--noout", xml.path()});
+  EXPECT_EQ(lint.status, 0) << lint.err << xml.content();
+  // What xmllint prints for an XPath expression, without its newline.
+  const auto xpath = [&xml](const std::string& expression) {
+    std::string value = text_of(run_command({"xmllint", "--xpath", expression, xml.path()}));
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  };
+  EXPECT_EQ(xpath("string(/sat/@name)"), name);
+  EXPECT_EQ(xpath("string(/sat/@position)"), "-555");
+  EXPECT_EQ(xpath("count(/sat/transponder)"), std::to_string(lines.size()));
+  EXPECT_EQ(xpath("string(/sat/transponder[2]/@frequency)"), fields_of(lines[1])[2]);
+}
+
+TEST_F(Export, BadLinesAreNamedAndTheRestIsKept) {
+  const std::vector<std::string> lines = sample_lines();
+  const std::string input = lines[0] + "OK HORIZONTAL -850000 27500000 DVB-S    QPSK  \n" +
+                            lines[1] + std::string(200, 'x') + "\n" + lines[2] + lines[0];
+  const command_output exported = export_lines(input, {});
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_EQ(exported.err,
+            "blindscan-export: 2: frequency is not above 0 kHz ('-850000')\n"
+            "blindscan-export: 4: line too long for a report line\n");
+  EXPECT_EQ(read_back(text_of(exported)),
+            (std::vector<std::string>{lines[0], lines[1], lines[2]}));
+
+  const command_output refused = export_lines("", {"--format", "channels"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("usage: blindscan-export"), std::string::npos) << refused.err;
+  EXPECT_TRUE(refused.lines.empty());
+}
+
+// Ended by a signal while it waits for more lines, the export still closes
+// the <sat> element, then ends by that signal.
+TEST_F(Export, AnInterruptedExportLeavesWellFormedXml) {
+  need("xmllint", "libxml2-utils");
+  scratch_file output;
+  int input[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  std::vector<std::string> words = export_command();
+  for (const char* option : {"--format", "satellites-xml", "--position", "19.2E"}) {
+    words.emplace_back(option);
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int out = open(output.path().c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(input[0], STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out);
+  close(input[0]);
+  const std::string line = sample_lines()[3];
+  ASSERT_EQ(write(input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  // The transponder is written as soon as its line is in.
+  for (int waited = 0; waited < 400 && output.content().find("<transponder") ==
+                                           std::string::npos; ++waited) {
+    usleep(50000);
+  }
+  ASSERT_NE(output.content().find("<transponder"), std::string::npos) << output.content();
+  kill(child, SIGTERM);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  close(input[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  const command_output lint = run_command({"xmllint", "--noout", output.path()});
+  EXPECT_EQ(lint.status, 0) << lint.err << output.content();
+}
+
+}  // namespace
+}  // namespace blindscan_e2e
