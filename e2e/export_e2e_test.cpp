@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/end_to_end.h"
@@ -54,13 +56,9 @@ bool installed(const char* program) {
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<std::string> command = export_command();
-    const std::string missing =
-        command.empty() || access(command.back().c_str(), X_OK) != 0
-            ? (command.empty() ? "blindscan-export" : command.back()) +
-                  " was never built"
-            : "";
-    if (missing.empty()) return;
+    const std::string binary = export_command().back();
+    if (access(binary.c_str(), X_OK) == 0) return;
+    const std::string missing = binary + " was never built";
     if (running_in_ci()) FAIL() << missing;
     GTEST_SKIP() << missing;
   }
@@ -286,7 +284,7 @@ TEST_F(Export, AnInterruptedExportLeavesWellFormedXml) {
   // The transponder is written as soon as its line is in.
   for (int waited = 0; waited < 400 && output.content().find("<transponder") ==
                                            std::string::npos; ++waited) {
-    usleep(50000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_NE(output.content().find("<transponder"), std::string::npos) << output.content();
   kill(child, SIGTERM);

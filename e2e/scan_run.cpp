@@ -177,9 +177,9 @@ std::string tool_binary() {
 
 std::vector<std::string> export_command() {
   std::vector<std::string> command = words(env("BLINDSCAN_TOOL"));
-  if (command.empty()) return {};
+  if (command.empty()) command.emplace_back(BLINDSCAN_BUILT_TOOL);
   std::string& binary = command.back();
-  binary = binary.substr(0, binary.rfind('/') + 1) + "blindscan-export";
+  binary.replace(binary.rfind('/') + 1, std::string::npos, "blindscan-export");
   return command;
 }
 

@@ -29,7 +29,7 @@ class duplicate_filter {
     int32_t frequency_khz;
     int32_t symbol_rate;
   };
-  entry seen_[kCapacity];
+  entry seen_[kCapacity] = {};
   size_t count_ = 0;
 };
 

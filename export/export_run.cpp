@@ -126,7 +126,7 @@ class exporter {
   bool lines_skipped() const { return skipped_; }
 
  private:
-  bool write_output(const char* text) {
+  bool write_output(const char* text) const {
     if (write_text(output_fd_, text)) return true;
     (void)write_text(error_fd_, failure_message("write output", errno).text);
     return false;

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     signalfd_siginfo info{};
     if (::read(stop_fd, &info, sizeof info) == sizeof info) {
       (void)std::signal(static_cast<int>(info.ssi_signo), SIG_DFL);
-      (void)raise(static_cast<int>(info.ssi_signo));
       (void)sigprocmask(SIG_UNBLOCK, &stop_signals, nullptr);
+      (void)raise(static_cast<int>(info.ssi_signo));
     }
     return 2;
   }
