@@ -1,6 +1,7 @@
 // Parsing a report line into its transponder.
 #include "export/report_reader.h"
 
+#include "driver/decimal.h"
 #include "report/report_line.h"
 
 namespace blindscan_export {
@@ -40,22 +41,26 @@ size_t split_fields(std::string_view line, std::string_view* fields,
 }
 
 // A decimal as "%d" prints it: an optional '-', then digits without a
-// leading zero (but for 0 itself), nothing else.
+// leading zero (but for 0 itself), nothing else. The digits and the int32
+// range are the tool's own reader's; it alone would also take white space,
+// a '+' and leading zeros.
 bool parse_decimal(std::string_view text, int32_t& value) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty()) return false;
-  if (text.front() == '0' && (text.size() > 1 || negative)) return false;
-  const uint32_t limit = negative ? 0x80000000u : 0x7fffffffu;
-  uint32_t magnitude = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<uint32_t>(c - '0');
-    if (magnitude > (limit - digit) / 10u) return false;
-    magnitude = magnitude * 10u + digit;
+  char digits[16];  // "-2147483648" and its NUL, with room to spare
+  if (text.empty() || text.size() >= sizeof digits) return false;
+  const std::string_view unsigned_part =
+      text.front() == '-' ? std::string_view(text.data() + 1, text.size() - 1)
+                          : text;
+  if (unsigned_part.empty() || unsigned_part.front() < '0' ||
+      unsigned_part.front() > '9') {
+    return false;
   }
-  value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
-  return true;
+  if (unsigned_part.front() == '0' && text.size() > 1) return false;
+  text.copy(digits, text.size());
+  digits[text.size()] = '\0';
+  const char* cursor = digits;
+  // Up to the field's end, which a NUL within it would hide.
+  return blindscan::read_decimal(cursor, value) &&
+         cursor == digits + text.size();
 }
 
 // The code whose name is `text` in the tool's table; kNoCode for an empty

@@ -100,7 +100,7 @@ TEST(ReportReader, BadLinesNameTheirFault) {
     const char* name;
     std::string line;
     line_problem problem;
-    const char* field;
+    std::string field;
   };
   const Case cases[] = {
       {"empty line", "", line_problem::not_a_report_line, ""},
@@ -128,6 +128,9 @@ TEST(ReportReader, BadLinesNameTheirFault) {
        line_problem::bad_frequency, "011778000"},
       {"minus zero", "OK VERTICAL -0 27500000" + tail,
        line_problem::bad_frequency, "-0"},
+      {"NUL within the frequency",
+       "OK VERTICAL 11778" + std::string(1, '\0') + "00 27500000" + tail,
+       line_problem::bad_frequency, std::string("11778\0" "00", 8)},
       {"frequency beyond 32 bits", "OK VERTICAL 2147483648 27500000" + tail,
        line_problem::bad_frequency, "2147483648"},
       {"frequency missing", "OK VERTICAL  27500000" + tail,
