@@ -91,6 +91,23 @@ TEST_F(EndToEnd, PollsOneSecondApartAndEndsOneSecondAfterDone) {
   EXPECT_LT(run.ended - reads.back(), 1.5);
 }
 
+// A y2038-clean kernel has no 32-bit time calls; a C library that asks for
+// them first gets ENOSYS, and the pause must still last its second.
+TEST_F(EndToEnd, PollsOneSecondApartOnAKernelWithoutTheSleepCalls) {
+  const scan_run run =
+      run_scan(tp(10714000) + "wait 2\n", kArgs, {BLINDSCAN_WITHOUT_SLEEP_CALLS});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.texts(), std::vector<std::string>{line(10714000)});
+  const std::vector<double> reads = control_reads(run);
+  ASSERT_EQ(reads.size(), 4u);
+  for (size_t i = 1; i < reads.size(); ++i) {
+    EXPECT_GE(reads[i] - reads[i - 1], 1.0) << "poll " << i;
+    EXPECT_LT(reads[i] - reads[i - 1], 1.5) << "poll " << i;
+  }
+  EXPECT_GE(run.ended - reads.back(), 1.0);
+}
+
 TEST_F(EndToEnd, EachLineArrivesBeforeTheNextPoll) {
   const scan_run run =
       run_scan(tp(10714000) + "wait\n" + tp(10729000) + "wait\n" + tp(10744000),

@@ -1,9 +1,28 @@
 // The real outside world: POSIX file calls, nanosleep and stdio.
 #pragma once
 
+#include <ctime>
+
 #include "scan/system_interface.h"
 
 namespace blindscan {
+
+// The calls a pause is made of: nanosleep, the monotonic clock, and a wait
+// of whole milliseconds that takes no time structure (poll with no
+// descriptors). Each returns 0 or -1 with errno, as the system calls do.
+struct pause_calls {
+  int (*sleep)(timespec* remaining);  // sleeps *remaining, updates it
+  int (*now)(timespec* now);
+  int (*wait_ms)(int milliseconds);
+};
+
+// Pauses one second, the full second even when a handled signal interrupts
+// it. A kernel without the time system calls that `sleep` uses answers
+// ENOSYS at once (a kernel with only the 64-bit ones, under a C library that
+// asks for the 32-bit ones first); the second is then waited with `wait_ms`
+// against `now`, and `sleep_missing` is set so that later pauses go there
+// directly.
+void pause_one_second(const pause_calls& calls, bool& sleep_missing);
 
 class posix_system : public system_interface {
  public:
@@ -20,6 +39,9 @@ class posix_system : public system_interface {
   // Sleeps the full second even when a handled signal interrupts it.
   void pause_one_second() override;
   void print(const char* line) override;
+
+ private:
+  bool sleep_missing_ = false;
 };
 
 }  // namespace blindscan

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,98 @@ TEST(PosixPause, LastsTheFullSecondThroughASignal) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   sigaction(SIGALRM, &previous, nullptr);
   EXPECT_GE(elapsed, std::chrono::seconds(1));
+}
+
+// A kernel as the pause sees it: a clock in milliseconds, whether it has
+// the sleep call, and a signal that interrupts the next call after some time.
+struct fake_kernel {
+  bool has_sleep = true;
+  bool has_clock = true;
+  long long clock_ms = 5000;
+  int signal_after_ms = -1;  // interrupts the next sleep or wait once
+  int sleeps = 0, waits = 0, clock_reads = 0;
+
+  // How long a call asking for `ms` runs, and whether a signal ended it.
+  bool runs(long long ms, long long& ran) {
+    ran = ms;
+    if (signal_after_ms >= 0 && signal_after_ms < ms) {
+      ran = signal_after_ms;
+      signal_after_ms = -1;
+      clock_ms += ran;
+      errno = EINTR;
+      return false;
+    }
+    clock_ms += ms;
+    return true;
+  }
+};
+fake_kernel kernel;
+
+int fake_sleep(timespec* remaining) {
+  ++kernel.sleeps;
+  if (!kernel.has_sleep) {
+    errno = ENOSYS;
+    return -1;
+  }
+  const long long ms = remaining->tv_sec * 1000 + remaining->tv_nsec / 1000000;
+  long long ran = 0;
+  const bool whole = kernel.runs(ms, ran);
+  remaining->tv_sec = (ms - ran) / 1000;
+  remaining->tv_nsec = (ms - ran) % 1000 * 1000000;
+  return whole ? 0 : -1;
+}
+int fake_now(timespec* now) {
+  ++kernel.clock_reads;
+  if (!kernel.has_clock) {
+    errno = ENOSYS;
+    return -1;
+  }
+  now->tv_sec = kernel.clock_ms / 1000;
+  now->tv_nsec = kernel.clock_ms % 1000 * 1000000;
+  return 0;
+}
+int fake_wait(int ms) {
+  ++kernel.waits;
+  long long ran = 0;
+  return kernel.runs(ms, ran) ? 0 : -1;
+}
+
+TEST(PosixPause, HoldsOnKernelsWithEitherKindOfTimeCalls) {
+  const pause_calls calls{fake_sleep, fake_now, fake_wait};
+  struct {
+    const char* name;
+    fake_kernel kernel;
+    int sleeps, waits;
+    bool sleep_missing;
+  } cases[] = {
+      {"32-bit time calls only (kernels 3.x, 4.x)", {}, 1, 0, false},
+      {"sleep interrupted by a signal", {true, true, 5000, 300}, 2, 0, false},
+      {"64-bit time calls only", {false}, 1, 1, true},
+      {"64-bit only, a signal during the wait", {false, true, 5000, 300}, 1, 2,
+       true},
+      {"no sleep and no clock", {false, false}, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    kernel = c.kernel;
+    bool sleep_missing = false;
+    pause_one_second(calls, sleep_missing);
+    EXPECT_EQ(kernel.clock_ms, 6000) << c.name;
+    EXPECT_EQ(kernel.sleeps, c.sleeps) << c.name;
+    EXPECT_EQ(kernel.waits, c.waits) << c.name;
+    EXPECT_EQ(sleep_missing, c.sleep_missing) << c.name;
+  }
+}
+
+TEST(PosixPause, KernelWithoutTheSleepCallIsAskedOnce) {
+  const pause_calls calls{fake_sleep, fake_now, fake_wait};
+  kernel = fake_kernel{false};
+  bool sleep_missing = false;
+  for (int pause = 0; pause < 3; ++pause) pause_one_second(calls, sleep_missing);
+  EXPECT_EQ(kernel.clock_ms, 8000);
+  EXPECT_EQ(kernel.sleeps, 1);
+  EXPECT_EQ(kernel.waits, 3);
+  // One clock read a pause for its deadline, none after a wait that ran out.
+  EXPECT_EQ(kernel.clock_reads, 3);
 }
 
 TEST(PosixPrint, LineReachesAPipeAtOnce) {

@@ -1,0 +1,582 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * bs_sim: a receiver tuner driver's blind-scan files, for emulated receivers.
+ *
+ * Serves /proc/stb/frontend/N/bs_ctrl and bs_info for N = 0 .. frontends-1.
+ * The scan request written once to bs_ctrl starts a sweep over the results
+ * loaded for that frontend through /proc/bs_sim/control, within the request's
+ * bounds; each read of bs_ctrl from the start is a poll. Every access is
+ * recorded with its monotonic time in /proc/bs_sim/log.
+ *
+ * Commands written to /proc/bs_sim/control, one a line:
+ *   result N TEXT   append a result (its nine numbers) to frontend N's list
+ *   pace N MS       a result every MS milliseconds instead of one a poll
+ *   refuse N        refuse the request write with -EINVAL
+ *   hide-info N     no bs_info until the first result
+ *   vanish N STEP   remove frontend N's directory after result STEP
+ */
+#include <linux/ctype.h>
+#include <linux/kernel.h>
+#include <linux/ktime.h>
+#include <linux/module.h>
+#include <linux/mutex.h>
+#include <linux/proc_fs.h>
+#include <linux/slab.h>
+#include <linux/string.h>
+#include <linux/uaccess.h>
+#include <linux/vmalloc.h>
+#include <linux/workqueue.h>
+
+#define BS_MAX_FRONTENDS 16
+#define BS_MAX_RESULTS 1024
+#define BS_TEXT_SIZE 128
+#define BS_REQUEST_SIZE 256
+#define BS_LOG_SIZE (1024 * 1024)
+#define BS_COMMAND_SIZE 256
+
+static unsigned int frontends = 1;
+module_param(frontends, uint, 0444);
+MODULE_PARM_DESC(frontends, "number of frontends, 1 to 16");
+
+struct bs_entry {
+	u64 tuner_hz;
+	u64 symbol_rate;
+	char text[BS_TEXT_SIZE];
+};
+
+struct bs_frontend {
+	int index;
+	struct proc_dir_entry *dir;
+	struct proc_dir_entry *info;
+	struct bs_entry *list;
+	unsigned int list_len;
+	unsigned int *steps;
+	unsigned int step_count;
+	unsigned int next_step;
+	bool started;
+	int busy;
+	u32 counter;
+	char result[BS_TEXT_SIZE];
+	unsigned int pace_ms;
+	bool refuse_request;
+	bool hide_info;
+	unsigned int vanish_step;
+	ktime_t start;
+	struct delayed_work pace_work;
+	struct work_struct vanish_work;
+};
+
+struct bs_open {
+	struct bs_frontend *fe;
+	bool control;
+	size_t len;
+	char text[BS_TEXT_SIZE];
+};
+
+static DEFINE_MUTEX(bs_lock);
+static struct bs_frontend bs_frontends[BS_MAX_FRONTENDS];
+static struct proc_dir_entry *bs_stb;
+static struct proc_dir_entry *bs_own;
+static char *bs_log;
+static const struct proc_ops bs_file_ops;
+static size_t bs_log_len;
+static bool bs_log_full;
+static char bs_shown[4 * BS_REQUEST_SIZE + 8];	/* under bs_lock */
+
+/* REQUIRES: bs_lock held. */
+static __printf(1, 2) void bs_note(const char *fmt, ...)
+{
+	size_t room = BS_LOG_SIZE - bs_log_len;
+	va_list args;
+	u64 seconds;
+	u32 nanoseconds;
+	int n;
+
+	if (bs_log_full)
+		return;
+	seconds = div_u64_rem(ktime_get_ns(), NSEC_PER_SEC, &nanoseconds);
+	n = scnprintf(bs_log + bs_log_len, room, "%llu.%09u ", seconds,
+		      nanoseconds);
+	va_start(args, fmt);
+	n += vscnprintf(bs_log + bs_log_len + n, room - n, fmt, args);
+	va_end(args);
+	if ((size_t)n + 2 >= room) {
+		bs_log_full = true;
+		return;
+	}
+	bs_log[bs_log_len + n] = '\n';
+	bs_log_len += n + 1;
+}
+
+/* Bytes as a printable text: \n, \0 and others as escapes. */
+static void bs_quote(char *out, size_t room, const char *bytes, size_t len)
+{
+	size_t used = 0;
+	size_t i;
+
+	for (i = 0; i < len && used + 5 < room; i++) {
+		unsigned char c = bytes[i];
+
+		if (c == '\n')
+			used += scnprintf(out + used, room - used, "\\n");
+		else if (c == '"' || c == '\\')
+			used += scnprintf(out + used, room - used, "\\%c", c);
+		else if (c < ' ' || c > '~')
+			used += scnprintf(out + used, room - used, "\\x%02x", c);
+		else
+			out[used++] = c;
+	}
+	out[used] = '\0';
+}
+
+/* REQUIRES: bs_lock held. */
+static void bs_apply(struct bs_frontend *fe, unsigned int step)
+{
+	const struct bs_entry *e = &fe->list[fe->steps[step]];
+
+	strscpy(fe->result, e->text, sizeof(fe->result));
+	fe->counter++;
+	bs_note("found frontend/%d counter %u", fe->index, fe->counter);
+	if (fe->hide_info && !fe->info && fe->dir) {
+		fe->info = proc_create_data("bs_info", 0444, fe->dir,
+					    &bs_file_ops, fe);
+		bs_note("appear frontend/%d/bs_info", fe->index);
+	}
+	if (fe->vanish_step && fe->counter == fe->vanish_step)
+		schedule_work(&fe->vanish_work);
+}
+
+/* The results due by now; the scan ends once every one is due. */
+static void bs_advance(struct bs_frontend *fe)
+{
+	unsigned int due = fe->next_step + 1;
+
+	if (fe->pace_ms) {
+		s64 elapsed = ktime_ms_delta(ktime_get(), fe->start);
+
+		due = (unsigned int)div_u64(elapsed, fe->pace_ms) + 1;
+	}
+	while (fe->next_step < due && fe->next_step < fe->step_count)
+		bs_apply(fe, fe->next_step++);
+	if (due > fe->step_count && fe->busy) {
+		fe->busy = 0;
+		bs_note("scan finished on frontend/%d", fe->index);
+	}
+}
+
+static void bs_pace(struct work_struct *work)
+{
+	struct bs_frontend *fe = container_of(to_delayed_work(work),
+					      struct bs_frontend, pace_work);
+	u32 into_step;
+
+	mutex_lock(&bs_lock);
+	if (fe->started && fe->busy) {
+		bs_advance(fe);
+		div_u64_rem(ktime_ms_delta(ktime_get(), fe->start), fe->pace_ms,
+			    &into_step);
+		if (fe->busy)
+			schedule_delayed_work(&fe->pace_work,
+					      msecs_to_jiffies(fe->pace_ms -
+							       into_step));
+	}
+	mutex_unlock(&bs_lock);
+}
+
+static void bs_vanish(struct work_struct *work)
+{
+	struct bs_frontend *fe = container_of(work, struct bs_frontend,
+					      vanish_work);
+	struct proc_dir_entry *dir;
+
+	mutex_lock(&bs_lock);
+	dir = fe->dir;
+	fe->dir = NULL;
+	fe->info = NULL;
+	bs_note("vanish frontend/%d", fe->index);
+	mutex_unlock(&bs_lock);
+	proc_remove(dir);
+}
+
+/* REQUIRES: bs_lock held. */
+static void bs_start(struct bs_frontend *fe, const u32 *bounds)
+{
+	u32 low_hz = min(bounds[0], bounds[1]);
+	u32 high_hz = max(bounds[0], bounds[1]);
+	u32 low_rate = min(bounds[2], bounds[3]);
+	u32 high_rate = max(bounds[2], bounds[3]);
+	unsigned int i;
+
+	fe->step_count = 0;
+	for (i = 0; i < fe->list_len; i++) {
+		const struct bs_entry *e = &fe->list[i];
+
+		if (e->tuner_hz < low_hz || e->tuner_hz > high_hz ||
+		    e->symbol_rate < low_rate || e->symbol_rate > high_rate)
+			continue;
+		fe->steps[fe->step_count++] = i;
+	}
+	bs_note("sweep on frontend/%d: %u of %u results within the bounds",
+		fe->index, fe->step_count, fe->list_len);
+	fe->started = true;
+	fe->start = ktime_get();
+	fe->next_step = 0;
+	fe->busy = 1;
+	fe->counter = 0;
+	fe->result[0] = '\0';
+	if (fe->pace_ms) {
+		bs_advance(fe);
+		if (fe->busy)
+			schedule_delayed_work(&fe->pace_work,
+					      msecs_to_jiffies(fe->pace_ms));
+	}
+}
+
+/* REQUIRES: bs_lock held. A read of bs_ctrl from the start is a poll. */
+static void bs_poll(struct bs_frontend *fe)
+{
+	if (fe->started && !fe->pace_ms)
+		bs_advance(fe);
+}
+
+/* REQUIRES: bs_lock held. */
+static size_t bs_status(struct bs_frontend *fe, char *text, size_t room)
+{
+	int progress = 100;
+
+	if (fe->busy && fe->started && fe->step_count)
+		progress = 100 * fe->next_step / fe->step_count;
+	else if (fe->busy)
+		progress = 0;
+	return scnprintf(text, room, "%d %u %d\n", fe->busy, fe->counter,
+			 progress);
+}
+
+static int bs_open(struct inode *inode, struct file *file)
+{
+	struct bs_frontend *fe = pde_data(inode);
+	bool control = !strcmp(file->f_path.dentry->d_name.name, "bs_ctrl");
+	unsigned int mode = file->f_flags & O_ACCMODE;
+	const char *access = mode == O_RDONLY ? "O_RDONLY" :
+			     mode == O_WRONLY ? "O_WRONLY" : "O_RDWR";
+	struct bs_open *o;
+
+	mutex_lock(&bs_lock);
+	bs_note("open frontend/%d/%s %s flags 0x%x", fe->index,
+		control ? "bs_ctrl" : "bs_info", access, file->f_flags);
+	if (!control && mode != O_RDONLY) {
+		bs_note("open frontend/%d/bs_info -> EACCES", fe->index);
+		mutex_unlock(&bs_lock);
+		return -EACCES;
+	}
+	mutex_unlock(&bs_lock);
+	o = kzalloc(sizeof(*o), GFP_KERNEL);
+	if (!o)
+		return -ENOMEM;
+	o->fe = fe;
+	o->control = control;
+	file->private_data = o;
+	return 0;
+}
+
+static int bs_release(struct inode *inode, struct file *file)
+{
+	struct bs_open *o = file->private_data;
+
+	mutex_lock(&bs_lock);
+	bs_note("close frontend/%d/%s", o->fe->index,
+		o->control ? "bs_ctrl" : "bs_info");
+	mutex_unlock(&bs_lock);
+	kfree(o);
+	return 0;
+}
+
+static ssize_t bs_read(struct file *file, char __user *buf, size_t size,
+		       loff_t *pos)
+{
+	struct bs_open *o = file->private_data;
+	struct bs_frontend *fe = o->fe;
+	size_t from, n = 0;
+
+	mutex_lock(&bs_lock);
+	if (*pos == 0) {
+		if (o->control) {
+			bs_poll(fe);
+			o->len = bs_status(fe, o->text, sizeof(o->text));
+		} else {
+			o->len = strscpy(o->text, fe->result, sizeof(o->text));
+		}
+	}
+	from = *pos < 0 ? o->len : min_t(size_t, *pos, o->len);
+	n = min(size, o->len - from);
+	bs_quote(bs_shown, sizeof(bs_shown), o->text + from, n);
+	bs_note("read frontend/%d/%s offset %lld size %zu -> %zu \"%s\"",
+		fe->index, o->control ? "bs_ctrl" : "bs_info", *pos, size, n,
+		bs_shown);
+	mutex_unlock(&bs_lock);
+	if (n && copy_to_user(buf, o->text + from, n))
+		return -EFAULT;
+	*pos += n;
+	return n;
+}
+
+/* A decimal number with an optional sign; false when no digit follows. */
+static bool bs_parse_long(const char **text, long *value)
+{
+	const char *p = *text;
+	bool negative = false;
+	u64 magnitude = 0;
+
+	while (*p == ' ' || *p == '\t' || *p == '\n')
+		p++;
+	if (*p == '-' || *p == '+')
+		negative = *p++ == '-';
+	if (!isdigit(*p))
+		return false;
+	while (isdigit(*p)) {
+		if (magnitude <= U32_MAX)
+			magnitude = magnitude * 10 + (*p - '0');
+		p++;
+	}
+	*value = negative ? -(long)(u32)magnitude : (long)(u32)magnitude;
+	*text = p;
+	return true;
+}
+
+/* Up to five decimal numbers from the start of a request. */
+static int bs_request_numbers(const char *text, long *numbers)
+{
+	int count = 0;
+
+	while (count < 5 && bs_parse_long(&text, &numbers[count]))
+		count++;
+	return count;
+}
+
+static ssize_t bs_write(struct file *file, const char __user *buf,
+			size_t size, loff_t *pos)
+{
+	struct bs_open *o = file->private_data;
+	struct bs_frontend *fe = o->fe;
+	char request[BS_REQUEST_SIZE + 1];
+	size_t taken = min_t(size_t, size, BS_REQUEST_SIZE);
+	size_t text_len, zeros = 0;
+	long numbers[5];
+	u32 bounds[4];
+	int i;
+
+	if (copy_from_user(request, buf, taken))
+		return -EFAULT;
+	request[taken] = '\0';
+	text_len = strnlen(request, taken);
+	for (i = text_len; i < taken; i++)
+		zeros += request[i] == '\0';
+	mutex_lock(&bs_lock);
+	bs_quote(bs_shown, sizeof(bs_shown), request, text_len);
+	bs_note("write frontend/%d/bs_ctrl offset %lld size %zu \"%s\" + %zu NUL",
+		fe->index, *pos, size, bs_shown, zeros);
+	if (fe->refuse_request) {
+		bs_note("fault request write -> EINVAL");
+		mutex_unlock(&bs_lock);
+		return -EINVAL;
+	}
+	if (bs_request_numbers(request, numbers) < 5) {
+		bs_note("request malformed");
+	} else {
+		for (i = 0; i < 4; i++)
+			bounds[i] = (u32)numbers[i];
+		bs_note("request bounds-mhz %u,%u,%u,%u frontend %ld",
+			bounds[0] / 1000000, bounds[1] / 1000000,
+			bounds[2] / 1000000, bounds[3] / 1000000, numbers[4]);
+		bs_start(fe, bounds);
+	}
+	mutex_unlock(&bs_lock);
+	*pos += size;
+	return size;
+}
+
+static const struct proc_ops bs_file_ops = {
+	.proc_open = bs_open,
+	.proc_release = bs_release,
+	.proc_read = bs_read,
+	.proc_write = bs_write,
+	.proc_lseek = default_llseek,
+};
+
+/* REQUIRES: bs_lock held. */
+static int bs_result_command(struct bs_frontend *fe, const char *text)
+{
+	struct bs_entry *e;
+	int unused;
+	u32 khz, rate;
+
+	if (fe->list_len == BS_MAX_RESULTS)
+		return -ENOSPC;
+	if (sscanf(text, "%d %u %u", &unused, &khz, &rate) != 3)
+		return -EINVAL;
+	e = &fe->list[fe->list_len++];
+	e->tuner_hz = (u64)khz * 1000;
+	e->symbol_rate = rate;
+	scnprintf(e->text, sizeof(e->text), "%s\n", text);
+	return 0;
+}
+
+/* REQUIRES: bs_lock held. */
+static int bs_command(char *line)
+{
+	char word[16];
+	unsigned int n, value;
+	int used = 0;
+	struct bs_frontend *fe;
+
+	if (sscanf(line, "%15s %u %n", word, &n, &used) < 2 || !used)
+		return -EINVAL;
+	if (n >= frontends)
+		return -ENODEV;
+	fe = &bs_frontends[n];
+	if (!strcmp(word, "result"))
+		return bs_result_command(fe, line + used);
+	if (!strcmp(word, "refuse")) {
+		fe->refuse_request = true;
+		return 0;
+	}
+	if (!strcmp(word, "hide-info")) {
+		fe->hide_info = true;
+		if (fe->info && !fe->started) {
+			proc_remove(fe->info);
+			fe->info = NULL;
+		}
+		return 0;
+	}
+	if (kstrtouint(line + used, 10, &value))
+		return -EINVAL;
+	if (!strcmp(word, "pace"))
+		fe->pace_ms = value;
+	else if (!strcmp(word, "vanish"))
+		fe->vanish_step = value;
+	else
+		return -EINVAL;
+	return 0;
+}
+
+static ssize_t bs_control_write(struct file *file, const char __user *buf,
+				size_t size, loff_t *pos)
+{
+	char line[BS_COMMAND_SIZE];
+	int error;
+
+	if (size >= sizeof(line))
+		return -EINVAL;
+	if (copy_from_user(line, buf, size))
+		return -EFAULT;
+	line[size] = '\0';
+	strim(line);
+	mutex_lock(&bs_lock);
+	error = bs_command(line);
+	mutex_unlock(&bs_lock);
+	return error ? error : size;
+}
+
+static ssize_t bs_log_read(struct file *file, char __user *buf, size_t size,
+			   loff_t *pos)
+{
+	ssize_t n;
+
+	mutex_lock(&bs_lock);
+	n = simple_read_from_buffer(buf, size, pos, bs_log, bs_log_len);
+	mutex_unlock(&bs_lock);
+	return n;
+}
+
+static const struct proc_ops bs_control_ops = {
+	.proc_write = bs_control_write,
+};
+
+static const struct proc_ops bs_log_ops = {
+	.proc_read = bs_log_read,
+	.proc_lseek = default_llseek,
+};
+
+static void bs_free(void)
+{
+	unsigned int i;
+
+	for (i = 0; i < frontends; i++) {
+		kvfree(bs_frontends[i].list);
+		kvfree(bs_frontends[i].steps);
+	}
+	vfree(bs_log);
+}
+
+static int __init bs_init(void)
+{
+	struct proc_dir_entry *frontend_dir;
+	char name[8];
+	unsigned int i;
+
+	if (frontends < 1 || frontends > BS_MAX_FRONTENDS)
+		return -EINVAL;
+	bs_log = vzalloc(BS_LOG_SIZE);
+	if (!bs_log)
+		return -ENOMEM;
+	for (i = 0; i < frontends; i++) {
+		struct bs_frontend *fe = &bs_frontends[i];
+
+		fe->index = i;
+		fe->list = kvcalloc(BS_MAX_RESULTS, sizeof(*fe->list),
+				    GFP_KERNEL);
+		fe->steps = kvcalloc(BS_MAX_RESULTS, sizeof(*fe->steps),
+				     GFP_KERNEL);
+		if (!fe->list || !fe->steps)
+			goto fail;
+		INIT_DELAYED_WORK(&fe->pace_work, bs_pace);
+		INIT_WORK(&fe->vanish_work, bs_vanish);
+	}
+	bs_stb = proc_mkdir("stb", NULL);
+	frontend_dir = proc_mkdir("frontend", bs_stb);
+	bs_own = proc_mkdir("bs_sim", NULL);
+	if (!frontend_dir || !bs_own ||
+	    !proc_create("control", 0200, bs_own, &bs_control_ops) ||
+	    !proc_create("log", 0444, bs_own, &bs_log_ops))
+		goto fail_proc;
+	for (i = 0; i < frontends; i++) {
+		struct bs_frontend *fe = &bs_frontends[i];
+
+		snprintf(name, sizeof(name), "%u", i);
+		fe->dir = proc_mkdir(name, frontend_dir);
+		if (!fe->dir ||
+		    !proc_create_data("bs_ctrl", 0644, fe->dir, &bs_file_ops,
+				      fe))
+			goto fail_proc;
+		fe->info = proc_create_data("bs_info", 0444, fe->dir,
+					    &bs_file_ops, fe);
+		if (!fe->info)
+			goto fail_proc;
+	}
+	return 0;
+
+fail_proc:
+	proc_remove(bs_own);
+	proc_remove(bs_stb);
+fail:
+	bs_free();
+	return -ENOMEM;
+}
+
+static void __exit bs_exit(void)
+{
+	unsigned int i;
+
+	for (i = 0; i < frontends; i++) {
+		cancel_delayed_work_sync(&bs_frontends[i].pace_work);
+		cancel_work_sync(&bs_frontends[i].vanish_work);
+	}
+	proc_remove(bs_stb);
+	proc_remove(bs_own);
+	bs_free();
+}
+
+module_init(bs_init);
+module_exit(bs_exit);
+MODULE_DESCRIPTION("Blind-scan files of a receiver tuner driver, for tests");
+MODULE_LICENSE("GPL");
