@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/channel_lines.h"
 #include "e2e/end_to_end.h"
 #include "e2e/scan_run.h"
 #include "report/report_line.h"
@@ -123,43 +124,11 @@ std::vector<std::string> fields_of(const std::string& line) {
   return fields;
 }
 
-// The words of DVBv5 channel files for the tool's names.
-const std::map<std::string, std::string> kDvbv5Words = {
-    {"FEC_NONE", "NONE"}, {"FEC_1_2", "1/2"},   {"FEC_2_3", "2/3"},
-    {"FEC_3_4", "3/4"},   {"FEC_4_5", "4/5"},   {"FEC_5_6", "5/6"},
-    {"FEC_6_7", "6/7"},   {"FEC_7_8", "7/8"},   {"FEC_8_9", "8/9"},
-    {"FEC_AUTO", "AUTO"}, {"FEC_3_5", "3/5"},   {"FEC_9_10", "9/10"},
-    {"FEC_2_5", "2/5"},   {"INVERSION_OFF", "OFF"}, {"INVERSION_ON", "ON"},
-    {"INVERSION_AUTO", "AUTO"}, {"PILOT_ON", "ON"}, {"PILOT_OFF", "OFF"},
-    {"PILOT_AUTO", "AUTO"}, {"ROLLOFF_35", "35"}, {"ROLLOFF_20", "20"},
-    {"ROLLOFF_25", "25"}, {"ROLLOFF_AUTO", "AUTO"}, {"", ""},
-};
-
-// A channel file entry as the fields of a report line would give it.
-std::string as_line(const blindscan_sim::channel& c) {
-  std::string fec, inversion, pilot, rolloff;
-  for (const auto& [name, word] : kDvbv5Words) {
-    if (name.rfind("FEC_", 0) == 0 && word == c.inner_fec) fec = name;
-    if (name.rfind("INVERSION_", 0) == 0 && word == c.inversion) inversion = name;
-    if (name.rfind("PILOT_", 0) == 0 && word == c.pilot) pilot = name;
-    if (name.rfind("ROLLOFF_", 0) == 0 && word == c.rolloff) rolloff = name;
-  }
-  return "OK " + c.polarization + " " + std::to_string(c.frequency_khz) + " " +
-         std::to_string(c.symbol_rate) + " " +
-         (c.delivery_system == "DVBS2" ? "DVB-S2" : "DVB-S") + " " + inversion +
-         " " + pilot + " " + fec + " " + (c.modulation == "PSK/8" ? "8PSK" : "QPSK") +
-         " " + rolloff + " \n";
-}
-
 std::vector<std::string> read_back(const std::string& channel_file_text) {
-  blindscan_sim::scenario_error error;
-  const auto channels = blindscan_sim::parse_channel_file(channel_file_text, error);
-  EXPECT_TRUE(channels.has_value()) << error.line << ": " << error.message;
-  std::vector<std::string> lines;
-  for (const blindscan_sim::channel& c : channels.value_or(std::vector<blindscan_sim::channel>{})) {
-    lines.push_back(as_line(c));
-  }
-  return lines;
+  std::string error;
+  const auto lines = report_lines_of(channel_file_text, error);
+  EXPECT_TRUE(lines.has_value()) << error;
+  return lines.value_or(std::vector<std::string>{});
 }
 
 TEST_F(Export, Dvbv5FileReadByDvbFormatConvertGivesBackEveryTransponder) {

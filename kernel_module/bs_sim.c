@@ -376,12 +376,13 @@ static ssize_t bs_write(struct file *file, const char __user *buf,
 	bs_note("write frontend/%d/bs_ctrl offset %lld size %zu \"%s\" + %zu NUL",
 		fe->index, *pos, size, bs_shown, zeros);
 	if (fe->refuse_request) {
-		bs_note("fault request write -> EINVAL");
+		bs_note("fault request write on frontend/%d -> EINVAL",
+			fe->index);
 		mutex_unlock(&bs_lock);
 		return -EINVAL;
 	}
 	if (bs_request_numbers(request, numbers) < 5) {
-		bs_note("request malformed");
+		bs_note("request malformed on frontend/%d", fe->index);
 	} else {
 		for (i = 0; i < 4; i++)
 			bounds[i] = (u32)numbers[i];

@@ -191,7 +191,7 @@ TEST(PosixPause, HoldsOnKernelsWithEitherKindOfTimeCalls) {
     fake_kernel kernel;
     int sleeps, waits;
     bool sleep_missing;
-  } cases[] = {
+  } const cases[] = {
       {"32-bit time calls only (kernels 3.x, 4.x)", {}, 1, 0, false},
       {"sleep interrupted by a signal", {true, true, 5000, 300}, 2, 0, false},
       {"64-bit time calls only", {false}, 1, 1, true},

@@ -50,7 +50,10 @@ const char kUsage[] =
     "                  for --satellite: the LNB's 18 V or 13 V setting\n"
     "  --frontend N    for --replay and --satellite: the frontend (default 0)\n"
     "  --pace MS       for --replay and --satellite: a transponder every MS\n"
-    "                  milliseconds (default: one a poll)\n";
+    "                  milliseconds (default: one a poll)\n"
+    "  --print-sweep   for --satellite: print the results the sweep serves\n"
+    "                  within any bounds (bs_info's nine numbers, a line\n"
+    "                  each, in the order found) instead of serving them\n";
 
 struct options {
   std::string scenario_path;
@@ -62,6 +65,7 @@ struct options {
   std::string polarisation;
   int32_t frontend = 0;
   int32_t pace_ms = 0;
+  bool print_sweep = false;
   std::vector<char*> command;
 };
 
@@ -82,6 +86,10 @@ std::optional<options> parse_options(int argc, char** argv) {
     if (arg == "--") {
       o.command.assign(argv + i + 1, argv + argc);
       break;
+    }
+    if (arg == "--print-sweep") {
+      o.print_sweep = true;
+      continue;
     }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
@@ -121,14 +129,18 @@ std::optional<options> parse_options(int argc, char** argv) {
   }
   const int sources = !o.scenario_path.empty() + !o.replay_path.empty() +
                       !o.satellite_path.empty();
-  const bool one_use = o.mount_dir.empty() != o.command.empty();
-  if (sources != 1 || !one_use) {
+  const int uses = !o.mount_dir.empty() + !o.command.empty() + o.print_sweep;
+  if (sources != 1 || uses != 1) {
     std::fputs(kUsage, stderr);
     return std::nullopt;
   }
   if (!o.satellite_path.empty() && (o.lnb.empty() || o.polarisation.empty())) {
     std::fprintf(stderr, "blindscan-sim: --satellite needs --lnb and "
                          "--polarisation\n");
+    return std::nullopt;
+  }
+  if (o.satellite_path.empty() && o.print_sweep) {
+    std::fprintf(stderr, "blindscan-sim: --print-sweep is for --satellite\n");
     return std::nullopt;
   }
   if (o.satellite_path.empty() && !o.polarisation.empty()) {
@@ -288,6 +300,12 @@ int main(int argc, char** argv) {
   std::string summary;
   auto loaded = load(*o, summary);
   if (!loaded) return kUsageError;
+  if (o->print_sweep) {
+    for (const sweep_transponder& t : *loaded->frontends.front().sweep) {
+      std::fputs(t.result.c_str(), stdout);
+    }
+    return std::fflush(stdout) == 0 ? 0 : kUsageError;
+  }
   std::FILE* log_file = nullptr;
   if (!o->log_path.empty()) {
     log_file = std::fopen(o->log_path.c_str(), "w");

@@ -1,0 +1,399 @@
+// PID 1 of an emulated receiver: mounts what the tool needs, loads the tuner
+// driver module, runs the cases of box_cases.h, reports on the second serial
+// port and powers off. With "box.shell" on the kernel command line it starts
+// a shell on the console instead, for people to try the tool.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/reboot.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "box/box_cases.h"
+#include "driver/decimal.h"
+
+namespace box {
+namespace {
+
+using blindscan::text_builder;
+
+int32_t as_int32(long long value) {
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+constexpr const char* kTool = "/bin/blindscan";
+constexpr const char* kExport = "/bin/blindscan-export";
+constexpr const char* kControl = "/proc/bs_sim/control";
+
+char file_buffer[1 << 20];
+
+// The report to the host, one line at a time, on the second serial port.
+class report {
+ public:
+  explicit report(int fd) : fd_(fd) {}
+  void line(const char* a, const char* b = "", const char* c = "") {
+    put(a);
+    put(b);
+    put(c);
+    put("\n");
+  }
+  void put(const char* text) { put(text, std::strlen(text)); }
+  void put(const char* text, size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, text, size);
+      if (n <= 0) return;
+      text += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+long long now_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The whole file in file_buffer; its size, or -1.
+long read_file(const char* path) {
+  const int fd = ::open(path, O_RDONLY);
+  if (fd < 0) return -1;
+  size_t size = 0;
+  for (;;) {
+    const ssize_t n =
+        ::read(fd, file_buffer + size, sizeof file_buffer - 1 - size);
+    if (n <= 0) break;
+    size += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  file_buffer[size] = '\0';
+  return static_cast<long>(size);
+}
+
+bool command(const char* text) {
+  const int fd = ::open(kControl, O_WRONLY);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text, std::strlen(text)) ==
+                  static_cast<ssize_t>(std::strlen(text));
+  ::close(fd);
+  return ok;
+}
+
+// Loads /lists/NAME onto `frontend`, a result a line; the count, or -1.
+int load_list(const char* name, int frontend) {
+  char path[96];
+  text_builder(path).append("/lists/").append(name);
+  if (read_file(path) < 0) return -1;
+  static char lines[sizeof file_buffer];
+  std::memcpy(lines, file_buffer, sizeof lines);
+  int count = 0;
+  for (char* line = lines; *line != '\0';) {
+    char* end = std::strchr(line, '\n');
+    if (end != nullptr) *end = '\0';
+    char text[160];
+    text_builder(text).append("result ").append_decimal(frontend).append(" ")
+        .append(line);
+    if (*line != '\0' && command(text)) ++count;
+    if (end == nullptr) break;
+    line = end + 1;
+  }
+  return count;
+}
+
+bool set_fault(const scan_case& c) {
+  const char* word = nullptr;
+  switch (c.driver_fault) {
+    case fault::none:
+      return true;
+    case fault::refuse_request:
+      word = "refuse ";
+      break;
+    case fault::hide_info:
+      word = "hide-info ";
+      break;
+    case fault::vanish_after_3:
+      word = "vanish ";
+      break;
+  }
+  char text[48];
+  text_builder(text).append(word).append_decimal(c.frontend).append(
+      c.driver_fault == fault::vanish_after_3 ? " 3" : "");
+  return command(text);
+}
+
+struct child {
+  pid_t pid = -1;
+  const scan_case* scan = nullptr;
+  bool is_export = false;
+  long long started_ms = 0;
+};
+
+// Starts `program` with the case's arguments (the export gets none), its
+// stdin and stdout on the descriptors given.
+pid_t start(const char* program, const scan_case* c, int in, int out) {
+  const char* argv[kMaxArgs + 2] = {program};
+  for (int i = 0; c != nullptr && c->args[i] != nullptr; ++i) {
+    argv[i + 1] = c->args[i];
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (in >= 0) dup2(in, STDIN_FILENO);
+    if (out >= 0) dup2(out, STDOUT_FILENO);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    execv(program, const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  return pid;
+}
+
+void out_path(char (&path)[96], const scan_case& c, bool is_export) {
+  text_builder(path).append("/tmp/").append(c.name).append(
+      is_export ? ".export" : ".out");
+}
+
+// Lines of file_buffer, each as "WORD NAME line".
+void report_lines(report& r, const char* word, const char* name, long size) {
+  const char* p = file_buffer;
+  const char* end = file_buffer + size;
+  while (p < end) {
+    const char* newline =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    r.put(word);
+    r.put(" ");
+    r.put(name);
+    r.put(" ");
+    if (newline == nullptr) {
+      r.put(p, static_cast<size_t>(end - p));
+      r.put(" [no newline]\n");
+      return;
+    }
+    r.put(p, static_cast<size_t>(newline - p + 1));
+    p = newline + 1;
+  }
+}
+
+// Reaps the child that ended first, with its figures: its exit status,
+// time, peak memory and read and write system calls (/proc/PID/io, read
+// before the child is reaped).
+void reap_one(report& r, child* children, int count) {
+  siginfo_t info{};
+  if (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) return;
+  const long long ended = now_ms();
+  char path[96];
+  text_builder(path).append("/proc/").append_decimal(info.si_pid).append("/io");
+  int32_t syscr = -1, syscw = -1;
+  if (read_file(path) > 0) {
+    const char* cr = std::strstr(file_buffer, "syscr: ");
+    const char* cw = std::strstr(file_buffer, "syscw: ");
+    if (cr != nullptr) blindscan::read_decimal(cr += 7, syscr);
+    if (cw != nullptr) blindscan::read_decimal(cw += 7, syscw);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(info.si_pid, &status, 0, &usage);
+  for (int i = 0; i < count; ++i) {
+    child& c = children[i];
+    if (c.pid != info.si_pid) continue;
+    c.pid = -1;
+    const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : WEXITSTATUS(status);
+    char text[200];
+    text_builder(text)
+        .append("case ").append(c.scan->name)
+        .append(c.is_export ? "/export" : "")
+        .append(" status ").append_decimal(code)
+        .append(" elapsed_ms ").append_decimal(as_int32(ended - c.started_ms))
+        .append(" start_ms ").append_decimal(as_int32(c.started_ms))
+        .append(" end_ms ").append_decimal(as_int32(ended))
+        .append(" maxrss_kb ").append_decimal(as_int32(usage.ru_maxrss))
+        .append(" syscr ").append_decimal(syscr)
+        .append(" syscw ").append_decimal(syscw);
+    r.line(text);
+  }
+}
+
+void run_scans(report& r) {
+  child children[2 * (sizeof kScans / sizeof kScans[0])];
+  int count = 0;
+  for (const scan_case& c : kScans) {
+    if (c.list != nullptr && load_list(c.list, c.frontend) < 0) {
+      r.line("error cannot load list ", c.list);
+    }
+    if (!set_fault(c)) r.line("error cannot set the fault of ", c.name);
+  }
+  for (const scan_case& c : kScans) {
+    char path[96];
+    out_path(path, c, false);
+    const int out = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipe_fds[2] = {-1, -1};
+    if (c.piped_to_export && pipe(pipe_fds) != 0) r.line("error pipe");
+    const long long started = now_ms();
+    children[count++] = {start(kTool, &c, -1,
+                               c.piped_to_export ? pipe_fds[1] : out),
+                         &c, false, started};
+    if (c.piped_to_export) {
+      out_path(path, c, true);
+      const int exported = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      children[count++] = {start(kExport, nullptr, pipe_fds[0], exported), &c,
+                           true, started};
+      ::close(exported);
+      ::close(pipe_fds[0]);
+      ::close(pipe_fds[1]);
+    }
+    ::close(out);
+  }
+  for (int left = count; left > 0; --left) reap_one(r, children, count);
+  for (const scan_case& c : kScans) {
+    char path[96];
+    out_path(path, c, false);
+    report_lines(r, "out", c.name, read_file(path));
+    if (c.piped_to_export) {
+      out_path(path, c, true);
+      report_lines(r, "export", c.name, read_file(path));
+    }
+  }
+}
+
+// The module log, then the unload in the middle of a scan.
+void run_unload(report& r) {
+  const scan_case& c = kUnload;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return;
+  child children[1] = {{start(kTool, &c, -1, pipe_fds[1]), &c, false, now_ms()}};
+  ::close(pipe_fds[1]);
+  static char output[4096];
+  size_t size = 0;
+  int lines = 0;
+  while (lines < kLinesBeforeUnload && size < sizeof output) {
+    const ssize_t n = ::read(pipe_fds[0], output + size, sizeof output - size);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) lines += output[size + static_cast<size_t>(i)] == '\n';
+    size += static_cast<size_t>(n);
+  }
+  const long log_size = read_file("/proc/bs_sim/log");
+  report_lines(r, "log", "module", log_size);
+  const long long unloaded = now_ms();
+  const long status = syscall(SYS_delete_module, "bs_sim", O_NONBLOCK);
+  char text[96];
+  text_builder(text)
+      .append("unload status ").append_decimal(as_int32(status))
+      .append(" at_ms ").append_decimal(as_int32(unloaded));
+  r.line(text);
+  for (;;) {
+    const ssize_t n = ::read(pipe_fds[0], output + size, sizeof output - size);
+    if (n <= 0) break;
+    size += static_cast<size_t>(n);
+  }
+  ::close(pipe_fds[0]);
+  reap_one(r, children, 1);
+  std::memcpy(file_buffer, output, size);
+  report_lines(r, "out", c.name, static_cast<long>(size));
+}
+
+bool load_module(report& r) {
+  const int fd = ::open("/bs_sim.ko", O_RDONLY);
+  char parameters[32];
+  text_builder(parameters).append("frontends=").append_decimal(kFrontends);
+  if (fd < 0 || syscall(SYS_finit_module, fd, parameters, 0) != 0) {
+    r.line("error cannot load /bs_sim.ko: ", std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+void mount_all() {
+  mkdir("/proc", 0755);
+  mkdir("/dev", 0755);
+  mkdir("/sys", 0755);
+  mkdir("/tmp", 01777);
+  mount("proc", "/proc", "proc", 0, nullptr);
+  mount("devtmpfs", "/dev", "devtmpfs", 0, nullptr);
+  mount("sysfs", "/sys", "sysfs", 0, nullptr);
+  mount("tmpfs", "/tmp", "tmpfs", 0, nullptr);
+}
+
+int open_raw(const char* path) {
+  const int fd = ::open(path, O_RDWR | O_NOCTTY);
+  termios mode{};
+  if (fd >= 0 && tcgetattr(fd, &mode) == 0) {
+    cfmakeraw(&mode);
+    cfsetspeed(&mode, B115200);
+    tcsetattr(fd, TCSANOW, &mode);
+  }
+  return fd;
+}
+
+void run_shell() {
+  report console(open_raw("/dev/console"));
+  if (!load_module(console)) return;
+  const int loaded = load_list("astra-ku-high-horizontal", 0);
+  char text[200];
+  text_builder(text)
+      .append("\r\nA MIPS receiver: the driver module serves "
+              "/proc/stb/frontend/0-")
+      .append_decimal(kFrontends - 1)
+      .append("; frontend 0 holds\r\nAstra 23.5E's Ku high band, horizontal (")
+      .append_decimal(loaded)
+      .append(" transponders). Try:\r\n");
+  console.put(text);
+  console.put("  blindscan 950 2150 2 45 0 1 0 | blindscan-export\r\n"
+              "Leave with 'exit' (or Ctrl-A X).\r\n");
+  const pid_t shell = fork();
+  if (shell == 0) {
+    setsid();
+    const int tty = ::open("/dev/console", O_RDWR);
+    dup2(tty, 0);
+    dup2(tty, 1);
+    dup2(tty, 2);
+    ioctl(0, TIOCSCTTY, 1);
+    const char* argv[] = {"sh", nullptr};
+    const char* envp[] = {"PATH=/bin", "HOME=/", "TERM=vt100", "PS1=box# ",
+                          nullptr};
+    execve("/bin/sh", const_cast<char* const*>(argv),
+           const_cast<char* const*>(envp));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(-1, &status, 0) != shell) {
+  }
+}
+
+}  // namespace
+}  // namespace box
+
+int main() {
+  using namespace box;
+  mount_all();
+  if (read_file("/proc/cmdline") > 0 &&
+      std::strstr(file_buffer, "box.shell") != nullptr) {
+    run_shell();
+  } else {
+    report r(open_raw("/dev/ttyS1"));
+    utsname name{};
+    uname(&name);
+    r.line("box begin ", name.release);
+    if (load_module(r)) {
+      run_scans(r);
+      run_unload(r);
+    }
+    r.line("box end");
+  }
+  sync();
+  reboot(RB_POWER_OFF);
+  return 0;
+}

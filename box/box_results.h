@@ -1,0 +1,40 @@
+// What an emulated receiver reported on its second serial port, read back on
+// the host: each case's status and figures, the lines it printed, the driver
+// module's access log.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace box {
+
+struct case_result {
+  int status = -1;
+  long elapsed_ms = -1, start_ms = -1, end_ms = -1;  // monotonic, as the box's
+  long maxrss_kb = -1, syscr = -1, syscw = -1;        // -1: not reported
+};
+
+struct module_event {
+  double time = 0;  // seconds, the module's monotonic clock
+  std::string event;
+};
+
+struct box_results {
+  std::string kernel;  // uname's release
+  bool complete = false;  // the report ended with "box end"
+  std::map<std::string, case_result> cases;  // "NAME", or "NAME/export"
+  std::map<std::string, std::vector<std::string>> lines;  // each with its '\n'
+  std::map<std::string, std::string> exported;  // the export's output text
+  std::vector<module_event> log;
+  long unload_status = -1, unload_at_ms = -1;
+  std::vector<std::string> errors;
+
+  // Log events that start with `prefix`.
+  std::vector<module_event> events(const std::string& prefix) const;
+};
+
+// False when the file cannot be read.
+bool read_box_results(const std::string& path, box_results& results);
+
+}  // namespace box

@@ -1,0 +1,298 @@
+// Judges what the emulated MIPS receivers reported: the unmodified receiver
+// binaries on MIPS kernels (Debian's stock one, and a release 1 kernel with
+// only the 64-bit time calls) against the tuner driver as a kernel module.
+// Each box booted once before these tests (boot-box); the lines of its scans
+// are compared with what the simulated driver gives the native tool here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "box/box_cases.h"
+#include "box/box_results.h"
+#include "e2e/channel_lines.h"
+#include "e2e/end_to_end.h"
+#include "e2e/scan_run.h"
+
+namespace box {
+namespace {
+
+using blindscan_e2e::running_in_ci;
+
+const char* const kBoxes[] = {"stock", "receiver"};
+
+const box_results& results_of(const std::string& name) {
+  static std::map<std::string, box_results> all;
+  auto found = all.find(name);
+  if (found == all.end()) {
+    box_results r;
+    read_box_results(std::string(BLINDSCAN_BOX_DIR) + "/" + name + "/results.txt", r);
+    found = all.emplace(name, std::move(r)).first;
+  }
+  return found->second;
+}
+
+const scan_case& scan_named(const std::string& name) {
+  for (const scan_case& c : kScans) {
+    if (name == c.name) return c;
+  }
+  return kUnload;
+}
+
+std::vector<std::string> args_of(const scan_case& c) {
+  std::vector<std::string> args;
+  for (int i = 0; c.args[i] != nullptr; ++i) args.emplace_back(c.args[i]);
+  return args;
+}
+
+// The lines the native tool prints for the same scan through the simulated
+// driver sweeping over the same satellite's list on the same frontend.
+std::vector<std::string> simulator_lines(const scan_case& c) {
+  const result_list* list = nullptr;
+  for (const result_list& l : kLists) {
+    if (std::string(l.name) == c.list) list = &l;
+  }
+  if (list == nullptr) return {};
+  const blindscan_e2e::scan_run run = blindscan_e2e::run_scan(
+      "", args_of(c), {},
+      {"--satellite", std::string("/usr/share/dvb/dvb-s/") + list->satellite, "--lnb",
+       list->lnb, "--polarisation", list->polarisation, "--frontend",
+       std::to_string(c.frontend)});
+  EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+  return run.texts();
+}
+
+class Box : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream unavailable(std::string(BLINDSCAN_BOX_DIR) + "/unavailable");
+    std::string reason;
+    if (access((std::string(BLINDSCAN_BOX_DIR) + "/stock").c_str(), F_OK) != 0) {
+      reason = "the boxes were never built (cmake --build --preset default --target box)";
+    }
+    if ((unavailable && std::getline(unavailable, reason)) || !reason.empty()) {
+      if (running_in_ci()) FAIL() << reason;
+      GTEST_SKIP() << reason;
+    }
+    for (const char* name : kBoxes) {
+      const box_results& r = results_of(name);
+      ASSERT_TRUE(r.complete) << "the " << name << " box did not finish its cases";
+      ASSERT_EQ(r.errors, std::vector<std::string>{}) << name;
+    }
+  }
+
+  // Times of the polls (reads of bs_ctrl from the start) of each run on
+  // `frontend`, a run ending at the next request to it.
+  static std::vector<std::vector<double>> polls(const box_results& r, int frontend) {
+    const std::string name = "frontend/" + std::to_string(frontend) + "/bs_ctrl";
+    std::vector<std::vector<double>> runs;
+    for (const module_event& e : r.log) {
+      if (e.event.rfind("write " + name + " ", 0) == 0) runs.push_back({e.time});
+      if (e.event.rfind("open " + name + " O_RDONLY", 0) == 0 && !runs.empty()) {
+        runs.back().push_back(e.time);
+      }
+    }
+    return runs;
+  }
+};
+
+TEST_F(Box, RunsOnTheKernelItWasBuiltFor) {
+  EXPECT_EQ(results_of("stock").kernel.find("-4kc-malta") != std::string::npos, true)
+      << results_of("stock").kernel;
+  EXPECT_EQ(results_of("receiver").kernel.find("-4kc-malta"), std::string::npos)
+      << results_of("receiver").kernel;
+}
+
+// Every scan's lines, byte for byte, as the simulated driver gives them:
+// real satellites in every band, a narrow window given high to low, bs_info
+// absent until the first result, and the scans that ended early (the
+// frontend's directory removed, the module unloaded) up to where they ended.
+TEST_F(Box, ScansPrintTheSimulatorsLines) {
+  std::vector<const scan_case*> scans;
+  for (const scan_case& c : kScans) {
+    if (c.list != nullptr && c.driver_fault != fault::refuse_request &&
+        !c.piped_to_export && std::string(c.name) != "refused-command-line") {
+      scans.push_back(&c);
+    }
+  }
+  std::vector<std::future<std::vector<std::string>>> expected;
+  for (const scan_case* c : scans) {
+    expected.push_back(std::async(std::launch::async, simulator_lines, *c));
+  }
+  std::map<std::string, std::vector<std::string>> reference;
+  for (size_t i = 0; i < scans.size(); ++i) reference[scans[i]->name] = expected[i].get();
+  EXPECT_GE(reference["c-horizontal"].size(), 20u);
+  EXPECT_EQ(reference["narrow-window"].size(), 3u);
+
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    for (const scan_case* c : scans) {
+      const auto lines = r.lines.find(c->name);
+      const std::vector<std::string> got =
+          lines == r.lines.end() ? std::vector<std::string>{} : lines->second;
+      std::vector<std::string> want = reference[c->name];
+      if (c->driver_fault == fault::vanish_after_3) want.resize(3);
+      EXPECT_EQ(got, want) << name << " box, " << c->name;
+      EXPECT_EQ(r.cases.at(c->name).status, 0) << name << " box, " << c->name;
+    }
+    // The unload came after the third line; a poll may have printed one more.
+    const std::vector<std::string> before_unload =
+        r.lines.count(kUnload.name) != 0 ? r.lines.at(kUnload.name)
+                                         : std::vector<std::string>{};
+    const std::vector<std::string>& full = reference["ku-low-vertical"];
+    ASSERT_GE(before_unload.size(), static_cast<size_t>(kLinesBeforeUnload)) << name;
+    ASSERT_LE(before_unload.size(), full.size()) << name;
+    EXPECT_TRUE(std::equal(before_unload.begin(), before_unload.end(), full.begin()))
+        << name << " box: the lines before the unload";
+  }
+}
+
+TEST_F(Box, RefusedCommandLineGives255AndNoRequestReachesTheDriver) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    const case_result& c = r.cases.at("refused-command-line");
+    EXPECT_EQ(c.status, 255) << name;
+    EXPECT_EQ(r.lines.count("refused-command-line"), 0u) << name;
+    for (const module_event& e : r.log) {
+      EXPECT_EQ(e.event.find("frontend/10/"), std::string::npos) << name << ": " << e.event;
+    }
+  }
+}
+
+TEST_F(Box, MissingFrontendEndsWith0AboutOneSecondAfterTheStart) {
+  for (const char* name : kBoxes) {
+    const case_result& c = results_of(name).cases.at("missing-frontend");
+    EXPECT_EQ(c.status, 0) << name;
+    EXPECT_GE(c.elapsed_ms, 1000) << name;
+    EXPECT_LT(c.elapsed_ms, 1500) << name;
+  }
+}
+
+TEST_F(Box, RefusedRequestWriteLeavesTheToolPollingAsBefore) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    EXPECT_EQ(r.events("fault request write on frontend/8 -> EINVAL").size(), 1u) << name;
+    // The driver shows no scan ("0 0 100"): one poll, its pause, status 0.
+    const auto runs = polls(r, 8);
+    ASSERT_EQ(runs.size(), 1u) << name;
+    EXPECT_EQ(runs[0].size(), 2u) << name << ": the request and one poll";
+    EXPECT_EQ(r.cases.at("refused-request-write").status, 0) << name;
+    EXPECT_EQ(r.lines.count("refused-request-write"), 0u) << name;
+  }
+}
+
+TEST_F(Box, RemovedDirectoryOrUnloadedModuleEndsTheRunWithinASecond) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    const auto vanished = r.events("vanish frontend/9");
+    ASSERT_EQ(vanished.size(), 1u) << name;
+    const case_result& removed = r.cases.at("directory-removed-at-step-3");
+    EXPECT_EQ(removed.status, 0) << name;
+    EXPECT_LT(static_cast<double>(removed.end_ms) / 1000.0 - vanished[0].time, 1.5) << name;
+
+    EXPECT_EQ(r.unload_status, 0) << name << ": delete_module";
+    const case_result& unloaded = r.cases.at(kUnload.name);
+    EXPECT_EQ(unloaded.status, 0) << name;
+    EXPECT_LT(unloaded.end_ms - r.unload_at_ms, 1500) << name;
+  }
+}
+
+TEST_F(Box, PollsOneSecondApartByTheModulesClock) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    size_t intervals = 0;
+    for (int frontend = 0; frontend < kFrontends; ++frontend) {
+      for (const std::vector<double>& run : polls(r, frontend)) {
+        for (size_t i = 1; i < run.size(); ++i) {
+          const double gap = run[i] - run[i - 1];
+          EXPECT_GE(gap, 1.0) << name << " box, frontend " << frontend << ", poll " << i;
+          EXPECT_LT(gap, 1.5) << name << " box, frontend " << frontend << ", poll " << i;
+          ++intervals;
+        }
+      }
+    }
+    EXPECT_GT(intervals, 150u) << name;
+  }
+}
+
+TEST_F(Box, ExportInTheBoxIsReadBackByDvbFormatConvert) {
+  if (blindscan_e2e::run_command({"sh", "-c", "command -v dvb-format-convert"}).status != 0) {
+    if (running_in_ci()) FAIL() << "dvb-format-convert is missing (package dvb-tools)";
+    GTEST_SKIP() << "dvb-format-convert is missing (package dvb-tools)";
+  }
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    EXPECT_EQ(r.cases.at("export/export").status, 0) << name;
+    ASSERT_EQ(r.exported.count("export"), 1u) << name;
+    char in_path[] = "/tmp/box-export.XXXXXX", out_path[] = "/tmp/box-convert.XXXXXX";
+    close(mkstemp(in_path));
+    close(mkstemp(out_path));
+    std::ofstream(in_path) << r.exported.at("export");
+    const blindscan_e2e::command_output convert = blindscan_e2e::run_command(
+        {"dvb-format-convert", "-I", "DVBV5", "-O", "DVBV5", in_path, out_path});
+    std::ifstream converted(out_path);
+    std::stringstream text;
+    text << converted.rdbuf();
+    std::remove(in_path);
+    std::remove(out_path);
+    ASSERT_EQ(convert.status, 0) << name << ": " << convert.err;
+    std::string error;
+    const auto back = blindscan_e2e::report_lines_of(text.str(), error);
+    ASSERT_TRUE(back.has_value()) << name << ": " << error;
+    // The export's scan is the Ku high band horizontal one, on another frontend.
+    EXPECT_EQ(*back, r.lines.at("ku-high-horizontal")) << name;
+    EXPECT_GE(back->size(), 20u) << name;
+  }
+}
+
+// The figures of ./scripts/bench: peak memory, read and write system calls
+// per poll, and how far beyond one second the polls came, per box.
+TEST_F(Box, Figures) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    long peak = 0;
+    for (const auto& [case_name, c] : r.cases) {
+      if (case_name.find("/export") == std::string::npos) peak = std::max(peak, c.maxrss_kb);
+    }
+    const scan_case& scan = scan_named("ku-high-horizontal");
+    const case_result& c = r.cases.at(scan.name);
+    // Loading the binary counts as reads too: a run refused at once shows them.
+    const case_result& start = r.cases.at("refused-command-line");
+    EXPECT_EQ(start.syscw, 0) << name;
+    const auto runs = polls(r, scan.frontend);
+    ASSERT_EQ(runs.size(), 1u) << name;
+    const double poll_count = static_cast<double>(runs[0].size() - 1);
+    const size_t printed = r.lines.at(scan.name).size();
+    std::vector<double> beyond;
+    for (int frontend = 0; frontend < kFrontends; ++frontend) {
+      for (const std::vector<double>& run : polls(r, frontend)) {
+        for (size_t i = 2; i < run.size(); ++i) beyond.push_back(run[i] - run[i - 1] - 1.0);
+      }
+    }
+    ASSERT_FALSE(beyond.empty()) << name;
+    std::sort(beyond.begin(), beyond.end());
+    std::printf(
+        "box %s (kernel %s): peak resident memory %ld KiB; %s: %.0f polls, %zu lines, "
+        "%ld reads (%ld of them loading the binary) and %ld writes: %.2f reads and %.2f "
+        "writes per poll; poll spacing beyond 1 s: median %.3f ms, largest %.3f ms "
+        "(%zu intervals)\n",
+        name, r.kernel.c_str(), peak, scan.name, poll_count, printed, c.syscr, start.syscr,
+        c.syscw, static_cast<double>(c.syscr - start.syscr) / poll_count,
+        static_cast<double>(c.syscw) / poll_count, beyond[beyond.size() / 2] * 1000,
+        beyond.back() * 1000, beyond.size());
+    EXPECT_GT(peak, 0) << name;
+    // One read a poll, one more per line; one write per line and the request.
+    EXPECT_EQ(c.syscr - start.syscr, static_cast<long>(runs[0].size() - 1 + printed)) << name;
+    EXPECT_EQ(c.syscw, static_cast<long>(printed + 1)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace box
