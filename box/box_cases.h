@@ -22,10 +22,18 @@ inline constexpr result_list kLists[] = {
     {"intelsat-c-vertical", "Intelsat34_C-55.5W", "c-band", "vertical"},
 };
 
-// How the driver module treats a frontend during a case.
-enum class fault { none, refuse_request, hide_info, vanish_after_3 };
+// How the driver module treats a frontend during a case: one result a poll
+// (none), or a fault, or a result every 300 ms from a kernel timer (paced),
+// faster than the polls, so that some are passed over as on a receiver.
+enum class driver_setup {
+  none,
+  refuse_request,
+  hide_info,
+  vanish_after_3,
+  paced_300ms
+};
 
-inline constexpr int kFrontends = 12;  // the module's; frontend 15 is absent
+inline constexpr int kFrontends = 13;  // the module's; frontend 15 is absent
 inline constexpr int kMaxArgs = 10;
 
 // One run of the tool, all started together. `list` (or nullptr) is loaded
@@ -34,44 +42,46 @@ struct scan_case {
   const char* name;
   const char* list;
   int frontend;
-  fault driver_fault;
+  driver_setup driver;
   bool piped_to_export;  // blindscan ... | blindscan-export
   const char* args[kMaxArgs + 1];  // after "blindscan"; nullptr ends them
 };
 
 inline constexpr scan_case kScans[] = {
-    {"ku-low-horizontal", "astra-ku-low-horizontal", 0, fault::none, false,
+    {"ku-low-horizontal", "astra-ku-low-horizontal", 0, driver_setup::none, false,
      {"950", "2150", "2", "45", "0", "0", "0"}},
-    {"ku-low-vertical", "astra-ku-low-vertical", 1, fault::none, false,
+    {"ku-low-vertical", "astra-ku-low-vertical", 1, driver_setup::none, false,
      {"950", "2150", "2", "45", "1", "0", "1"}},
-    {"ku-high-horizontal", "astra-ku-high-horizontal", 2, fault::none, false,
+    {"ku-high-horizontal", "astra-ku-high-horizontal", 2, driver_setup::none, false,
      {"950", "2150", "2", "45", "0", "1", "2"}},
-    {"ku-high-vertical", "astra-ku-high-vertical", 3, fault::none, false,
+    {"ku-high-vertical", "astra-ku-high-vertical", 3, driver_setup::none, false,
      {"950", "2150", "2", "45", "1", "1", "3"}},
-    {"c-horizontal", "intelsat-c-horizontal", 4, fault::none, false,
+    {"c-horizontal", "intelsat-c-horizontal", 4, driver_setup::none, false,
      {"950", "2150", "2", "45", "0", "0", "4", "0", "1"}},
-    {"c-vertical", "intelsat-c-vertical", 5, fault::none, false,
+    {"c-vertical", "intelsat-c-vertical", 5, driver_setup::none, false,
      {"950", "2150", "2", "45", "1", "0", "5", "0", "1"}},
-    {"narrow-window", "astra-ku-high-horizontal", 6, fault::none, false,
+    {"narrow-window", "astra-ku-high-horizontal", 6, driver_setup::none, false,
      {"1250", "1100", "45", "2", "0", "1", "6"}},
     {"bs-info-absent-until-first-result", "astra-ku-low-vertical", 7,
-     fault::hide_info, false, {"950", "2150", "2", "45", "1", "0", "7"}},
+     driver_setup::hide_info, false, {"950", "2150", "2", "45", "1", "0", "7"}},
     {"refused-request-write", "astra-ku-low-horizontal", 8,
-     fault::refuse_request, false, {"950", "2150", "2", "45", "0", "0", "8"}},
+     driver_setup::refuse_request, false, {"950", "2150", "2", "45", "0", "0", "8"}},
     {"directory-removed-at-step-3", "astra-ku-high-vertical", 9,
-     fault::vanish_after_3, false, {"950", "2150", "2", "45", "1", "1", "9"}},
-    {"refused-command-line", "astra-ku-high-vertical", 10, fault::none, false,
+     driver_setup::vanish_after_3, false, {"950", "2150", "2", "45", "1", "1", "9"}},
+    {"refused-command-line", "astra-ku-high-vertical", 10, driver_setup::none, false,
      {"950", "2150", "2", "45", "1", "1", "10", "0", "x"}},
-    {"missing-frontend", nullptr, 15, fault::none, false,
+    {"missing-frontend", nullptr, 15, driver_setup::none, false,
      {"950", "2150", "2", "45", "0", "1", "15"}},
-    {"export", "astra-ku-high-horizontal", 11, fault::none, true,
+    {"export", "astra-ku-high-horizontal", 11, driver_setup::none, true,
      {"950", "2150", "2", "45", "0", "1", "11"}},
+    {"paced", "astra-ku-high-horizontal", 12, driver_setup::paced_300ms, false,
+     {"950", "2150", "2", "45", "0", "1", "12"}},
 };
 
 // Run after the cases above, on a fresh request to frontend 1: the module is
 // unloaded once the tool has printed this many lines.
 inline constexpr scan_case kUnload = {
-    "module-unloaded-mid-scan", "astra-ku-low-vertical", 1, fault::none,
+    "module-unloaded-mid-scan", "astra-ku-low-vertical", 1, driver_setup::none,
     false, {"950", "2150", "2", "45", "1", "0", "1"}};
 inline constexpr int kLinesBeforeUnload = 3;
 

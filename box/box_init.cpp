@@ -97,9 +97,10 @@ bool command(const char* text) {
 int load_list(const char* name, int frontend) {
   char path[96];
   text_builder(path).append("/lists/").append(name);
-  if (read_file(path) < 0) return -1;
+  const long size = read_file(path);
+  if (size < 0) return -1;
   static char lines[sizeof file_buffer];
-  std::memcpy(lines, file_buffer, sizeof lines);
+  std::memcpy(lines, file_buffer, static_cast<size_t>(size) + 1);
   int count = 0;
   for (char* line = lines; *line != '\0';) {
     char* end = std::strchr(line, '\n');
@@ -116,22 +117,27 @@ int load_list(const char* name, int frontend) {
 
 bool set_fault(const scan_case& c) {
   const char* word = nullptr;
-  switch (c.driver_fault) {
-    case fault::none:
+  switch (c.driver) {
+    case driver_setup::none:
       return true;
-    case fault::refuse_request:
+    case driver_setup::refuse_request:
       word = "refuse ";
       break;
-    case fault::hide_info:
+    case driver_setup::hide_info:
       word = "hide-info ";
       break;
-    case fault::vanish_after_3:
+    case driver_setup::vanish_after_3:
       word = "vanish ";
+      break;
+    case driver_setup::paced_300ms:
+      word = "pace ";
       break;
   }
   char text[48];
   text_builder(text).append(word).append_decimal(c.frontend).append(
-      c.driver_fault == fault::vanish_after_3 ? " 3" : "");
+      c.driver == driver_setup::vanish_after_3 ? " 3"
+      : c.driver == driver_setup::paced_300ms  ? " 300"
+                                               : "");
   return command(text);
 }
 
@@ -283,6 +289,20 @@ void run_unload(report& r) {
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) lines += output[size + static_cast<size_t>(i)] == '\n';
     size += static_cast<size_t>(n);
+  }
+  // The tool's peak memory so far: it allocates nothing once it has printed.
+  // (wait4's ru_maxrss would count the pages of the init it was forked from.)
+  char status_path[48];
+  text_builder(status_path).append("/proc/").append_decimal(children[0].pid)
+      .append("/status");
+  if (read_file(status_path) > 0) {
+    const char* hwm = std::strstr(file_buffer, "VmHWM:");
+    int32_t kib = -1;
+    if (hwm != nullptr) blindscan::read_decimal(hwm += 6, kib);
+    char text[64];
+    text_builder(text).append("memory ").append(c.name).append(" vm_hwm_kb ")
+        .append_decimal(kib);
+    r.line(text);
   }
   const long log_size = read_file("/proc/bs_sim/log");
   report_lines(r, "log", "module", log_size);

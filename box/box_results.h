@@ -28,6 +28,7 @@ struct box_results {
   std::map<std::string, std::string> exported;  // the export's output text
   std::vector<module_event> log;
   long unload_status = -1, unload_at_ms = -1;
+  long tool_vm_hwm_kb = -1;  // VmHWM of the tool in the middle of a scan
   std::vector<std::string> errors;
 
   // Log events that start with `prefix`.

@@ -117,8 +117,9 @@ TEST_F(Box, RunsOnTheKernelItWasBuiltFor) {
 TEST_F(Box, ScansPrintTheSimulatorsLines) {
   std::vector<const scan_case*> scans;
   for (const scan_case& c : kScans) {
-    if (c.list != nullptr && c.driver_fault != fault::refuse_request &&
-        !c.piped_to_export && std::string(c.name) != "refused-command-line") {
+    if (c.list != nullptr && c.driver != driver_setup::refuse_request &&
+        c.driver != driver_setup::paced_300ms && !c.piped_to_export &&
+        std::string(c.name) != "refused-command-line") {
       scans.push_back(&c);
     }
   }
@@ -138,7 +139,7 @@ TEST_F(Box, ScansPrintTheSimulatorsLines) {
       const std::vector<std::string> got =
           lines == r.lines.end() ? std::vector<std::string>{} : lines->second;
       std::vector<std::string> want = reference[c->name];
-      if (c->driver_fault == fault::vanish_after_3) want.resize(3);
+      if (c->driver == driver_setup::vanish_after_3) want.resize(3);
       EXPECT_EQ(got, want) << name << " box, " << c->name;
       EXPECT_EQ(r.cases.at(c->name).status, 0) << name << " box, " << c->name;
     }
@@ -151,6 +152,33 @@ TEST_F(Box, ScansPrintTheSimulatorsLines) {
     ASSERT_LE(before_unload.size(), full.size()) << name;
     EXPECT_TRUE(std::equal(before_unload.begin(), before_unload.end(), full.begin()))
         << name << " box: the lines before the unload";
+  }
+}
+
+// A result every 300 ms from the module's timer, polled once a second: the
+// tool prints what is there at each poll, some results are passed over, and
+// the run ends one second after the poll that sees the scan finished.
+TEST_F(Box, TimerPacedScanPrintsWhatEachPollFinds) {
+  const scan_case& paced = scan_named("paced");
+  std::vector<std::string> full;
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    const std::vector<std::string>& all = r.lines.at("ku-high-horizontal");
+    const std::vector<std::string> got =
+        r.lines.count(paced.name) != 0 ? r.lines.at(paced.name) : std::vector<std::string>{};
+    // 23 results in 6.9 s: one line a poll, in the sweep's order.
+    EXPECT_GE(got.size(), 5u) << name;
+    EXPECT_LT(got.size(), all.size()) << name;
+    auto from = all.begin();
+    for (const std::string& line : got) {
+      from = std::find(from, all.end(), line);
+      ASSERT_NE(from, all.end()) << name << ": out of order or unknown: " << line;
+      ++from;
+    }
+    EXPECT_EQ(got.back(), all.back()) << name << ": the last result stays";
+    const case_result& c = r.cases.at(paced.name);
+    EXPECT_EQ(c.status, 0) << name;
+    EXPECT_LT(c.elapsed_ms, 11000) << name;
   }
 }
 
@@ -257,10 +285,7 @@ TEST_F(Box, ExportInTheBoxIsReadBackByDvbFormatConvert) {
 TEST_F(Box, Figures) {
   for (const char* name : kBoxes) {
     const box_results& r = results_of(name);
-    long peak = 0;
-    for (const auto& [case_name, c] : r.cases) {
-      if (case_name.find("/export") == std::string::npos) peak = std::max(peak, c.maxrss_kb);
-    }
+    const long peak = r.tool_vm_hwm_kb;
     const scan_case& scan = scan_named("ku-high-horizontal");
     const case_result& c = r.cases.at(scan.name);
     // Loading the binary counts as reads too: a run refused at once shows them.
@@ -278,15 +303,18 @@ TEST_F(Box, Figures) {
     }
     ASSERT_FALSE(beyond.empty()) << name;
     std::sort(beyond.begin(), beyond.end());
-    std::printf(
-        "box %s (kernel %s): peak resident memory %ld KiB; %s: %.0f polls, %zu lines, "
-        "%ld reads (%ld of them loading the binary) and %ld writes: %.2f reads and %.2f "
-        "writes per poll; poll spacing beyond 1 s: median %.3f ms, largest %.3f ms "
-        "(%zu intervals)\n",
-        name, r.kernel.c_str(), peak, scan.name, poll_count, printed, c.syscr, start.syscr,
-        c.syscw, static_cast<double>(c.syscr - start.syscr) / poll_count,
-        static_cast<double>(c.syscw) / poll_count, beyond[beyond.size() / 2] * 1000,
-        beyond.back() * 1000, beyond.size());
+    // "figure BOX KEY VALUE" lines, which ./scripts/bench turns into its table.
+    std::printf("figure %s kernel %s\n", name, r.kernel.c_str());
+    std::printf("figure %s peak_rss_kib %ld\n", name, peak);
+    std::printf("figure %s polls %.0f lines %zu reads %ld loading %ld writes %ld\n", name,
+                poll_count, printed, c.syscr, start.syscr, c.syscw);
+    std::printf("figure %s reads_per_poll %.2f\n", name,
+                static_cast<double>(c.syscr - start.syscr) / poll_count);
+    std::printf("figure %s writes_per_poll %.2f\n", name,
+                static_cast<double>(c.syscw) / poll_count);
+    std::printf("figure %s spacing_median_ms %.3f\n", name, beyond[beyond.size() / 2] * 1000);
+    std::printf("figure %s spacing_largest_ms %.3f\n", name, beyond.back() * 1000);
+    std::printf("figure %s intervals %zu\n", name, beyond.size());
     EXPECT_GT(peak, 0) << name;
     // One read a poll, one more per line; one write per line and the request.
     EXPECT_EQ(c.syscr - start.syscr, static_cast<long>(runs[0].size() - 1 + printed)) << name;

@@ -15,6 +15,7 @@
 
 #include "e2e/end_to_end.h"
 #include "e2e/scan_run.h"
+#include "driver/bs_files.h"
 #include "report/report_line.h"
 #include "sim/channel_file.h"
 
@@ -269,6 +270,26 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// --print-sweep gives the results that the driver serves, in its order: the
+// lists that the emulated receivers' driver module is loaded with.
+TEST_F(RealSatellite, PrintedSweepIsWhatTheDriverServes) {
+  const scan_run scan = sweep("Astra-23.5E", kKuLowH, kWholeRange);
+  const command_output printed =
+      run_command({sim_binary(), "--satellite", kTables + "Astra-23.5E", "--lnb", "ku-low",
+                   "--polarisation", "horizontal", "--print-sweep"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::vector<std::string> lines;
+  blindscan::scan_settings settings;  // horizontal, Ku low band
+  for (const timed_line& result : printed.lines) {
+    blindscan::bs_result r;
+    ASSERT_EQ(blindscan::parse_bs_result(result.text.c_str(), r), blindscan::kResultFields)
+        << result.text;
+    lines.push_back(blindscan::format_report_line(settings, r).text);
+  }
+  EXPECT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines, scan.texts());
+}
+
 TEST_F(RealSatellite, NarrowBoundsSelectExactlyWhatLiesInside) {
   const std::vector<transponder> list =
       expressible(read_satellite("Astra-23.5E"), 10700000, 11900000);
@@ -337,6 +358,10 @@ TEST_F(RealSatellite, BadInputStopsBeforeTheCommand) {
       {"no polarisation",
        {"--satellite", kTables + "Astra-23.5E", "--lnb", "ku-low"},
        "blindscan-sim: --satellite needs --lnb and --polarisation\n"},
+      {"a printed sweep with a command",
+       {"--satellite", kTables + "Astra-23.5E", "--lnb", "ku-low", "--polarisation",
+        "vertical", "--print-sweep"},
+       "usage: blindscan-sim"},
   };
   for (const Case& c : cases) {
     const scan_run run = run_scan("", {"950", "2150", "2", "45", "0", "0", "0"}, {}, c.options);

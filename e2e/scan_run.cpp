@@ -183,6 +183,8 @@ std::vector<std::string> export_command() {
   return command;
 }
 
+std::string sim_binary() { return env("BLINDSCAN_SIM"); }
+
 std::string simulator_unavailable() {
   const std::string scenario_path = temp_path(".scenario");
   std::ofstream(scenario_path) << "done\n";

@@ -53,6 +53,8 @@ scan_run run_scan(const std::string& scenario,
 
 // The tool's binary: the last word of BLINDSCAN_TOOL, else this build's.
 std::string tool_binary();
+// The simulator's: BLINDSCAN_SIM, else this build's.
+std::string sim_binary();
 
 // The command that runs blindscan-export: the tool's command with the
 // blindscan-export beside the tool's binary, so that it runs under the same
