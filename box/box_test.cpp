@@ -160,7 +160,6 @@ TEST_F(Box, ScansPrintTheSimulatorsLines) {
 // the run ends one second after the poll that sees the scan finished.
 TEST_F(Box, TimerPacedScanPrintsWhatEachPollFinds) {
   const scan_case& paced = scan_named("paced");
-  std::vector<std::string> full;
   for (const char* name : kBoxes) {
     const box_results& r = results_of(name);
     const std::vector<std::string>& all = r.lines.at("ku-high-horizontal");
