@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -255,6 +256,53 @@ TEST_P(EveryBand, FindsExactlyTheExpressibleEntriesAndExportsThemOnce) {
   }
   for (const auto& entry : *exported_channels) got.insert(exported_values(entry));
   EXPECT_EQ(got, expected);
+
+  // The same lines as satellites.xml, read by xmllint: every code the
+  // receivers' front end has, FEC 6/7 as 10 and roll-off AUTO as 3 among
+  // them; the attribute left out only for FEC 2/5.
+  if (run_command({"sh", "-c", "command -v xmllint"}).status != 0) return;
+  char xml_path[] = "/tmp/blindscan-e2e-xml.XXXXXX";
+  close(mkstemp(xml_path));
+  std::ofstream(xml_path) << all_lines;
+  command = export_command();
+  for (const char* word : {"--format", "satellites-xml", "--position", "1.0E"}) {
+    command.emplace_back(word);
+  }
+  command.emplace_back(xml_path);
+  std::string xml;
+  for (const timed_line& line : run_command(command).lines) xml += line.text;
+  std::ofstream(xml_path) << xml;
+  const auto count = [&xml_path](const std::string& predicate) {
+    std::string value;
+    for (const timed_line& line :
+         run_command({"xmllint", "--xpath", "count(//transponder" + predicate + ")", xml_path})
+             .lines) {
+      value += line.text;
+    }
+    return value.empty() ? -1 : std::stoi(value);
+  };
+  // Each exported transponder's FEC and roll-off, as its DVBv5 entry says.
+  const std::map<std::string, std::string> fec_codes = {
+      {"NONE", "15"}, {"1/2", "1"}, {"2/3", "2"}, {"3/4", "3"}, {"4/5", "8"},
+      {"5/6", "4"},   {"6/7", "10"}, {"7/8", "5"}, {"8/9", "6"}, {"AUTO", "0"},
+      {"3/5", "7"},   {"9/10", "9"}};
+  const std::map<std::string, std::string> rolloff_codes = {
+      {"35", "0"}, {"25", "1"}, {"20", "2"}, {"AUTO", "3"}};
+  std::map<std::string, int> fec_count, rolloff_count;
+  for (const auto& entry : *exported_channels) {
+    ++fec_count[fec_codes.count(entry.inner_fec) != 0 ? fec_codes.at(entry.inner_fec) : ""];
+    ++rolloff_count[rolloff_codes.at(entry.rolloff.empty() ? "AUTO" : entry.rolloff)];
+  }
+  EXPECT_EQ(count(""), static_cast<int>(exported_channels->size()));
+  for (const auto& [code, n] : fec_count) {
+    EXPECT_EQ(count(code.empty() ? "[not(@fec_inner)]" : "[@fec_inner='" + code + "']"), n)
+        << "fec_inner " << code;
+  }
+  for (const auto& [code, n] : rolloff_count) {
+    EXPECT_EQ(count("[@rolloff='" + code + "']"), n) << "rolloff " << code;
+  }
+  EXPECT_GT(rolloff_count["3"], 0) << "a list without roll-off AUTO proves nothing here";
+  std::remove(xml_path);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,7 +17,7 @@ constexpr int32_t kFecCodes[] = {
     3,   // FEC_3_4
     8,   // FEC_4_5
     4,   // FEC_5_6
-    kNoAttribute,  // FEC_6_7
+    10,  // FEC_6_7, an extension of the receivers' front end
     5,   // FEC_7_8
     6,   // FEC_8_9
     0,   // FEC_AUTO
@@ -25,7 +25,8 @@ constexpr int32_t kFecCodes[] = {
     9,   // FEC_9_10
     kNoAttribute,  // FEC_2_5
 };
-constexpr int32_t kRolloffCodes[] = {0, 2, 1, kNoAttribute};  // 35, 20, 25
+// 35, 20, 25; AUTO is the receivers' front end's extension.
+constexpr int32_t kRolloffCodes[] = {0, 2, 1, 3};
 constexpr int32_t kInversionCodes[] = {0, 1, 2};  // OFF, ON, AUTO
 constexpr int32_t kPilotCodes[] = {1, 0, 2};      // ON, OFF, AUTO
 

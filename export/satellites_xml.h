@@ -1,6 +1,7 @@
 // A scan's transponders as a <sat> element of an Enigma2 receiver's
 // satellites.xml, whose codes are those of the satellite delivery system
-// descriptor (ETSI EN 300 468).
+// descriptor (ETSI EN 300 468) as the receivers' front end extends them: FEC
+// 6/7 is 10, roll-off AUTO is 3.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,7 @@ inline constexpr char kSatClosing[] = "\t</sat>\n";
 
 // "\t\t<transponder frequency=.. symbol_rate=.. polarization=.. fec_inner=..
 // system=.. modulation=.. rolloff=.. pilot=.. inversion=../>\n". A value
-// without a descriptor code (FEC 6/7 and 2/5, roll-off AUTO, an empty field)
-// leaves its attribute out.
+// without a code (FEC 2/5, an empty field) leaves its attribute out.
 xml_text format_xml_transponder(const found_transponder& t);
 
 // Reads "23.5", "-55.5", "23.5E" or "55.5W" (west negative; at most one

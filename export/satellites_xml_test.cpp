@@ -38,20 +38,20 @@ TEST(SatellitesXml, CodesWithoutADescriptorValueLeaveTheAttributeOut) {
   found_transponder t;
   t.frequency_khz = 3715000;
   t.symbol_rate = 8890000;
-  t.fec = 6;      // 6/7
-  t.rolloff = 3;  // AUTO
+  t.fec = 12;  // 2/5
   EXPECT_STREQ(format_xml_transponder(t).text,
                "\t\t<transponder frequency=\"3715000\" symbol_rate=\"8890000\" "
                "polarization=\"0\" system=\"0\" modulation=\"1\"/>\n");
 }
 
 TEST(SatellitesXml, CodeTables) {
-  // API code, then the descriptor code of FEC, roll-off, pilot, inversion;
-  // -1 where the attribute is left out.
+  // API code, then the code in satellites.xml of FEC, roll-off, pilot,
+  // inversion; -1 where the attribute is left out. FEC 6/7 (10) and roll-off
+  // AUTO (3) are the receivers' front end's own.
   const int32_t cases[][5] = {
       {0, 15, 0, 1, 0},  {1, 1, 2, 0, 1},   {2, 2, 1, 2, 2},
-      {3, 3, -1, -1, -1}, {4, 8, -1, -1, -1}, {5, 4, -1, -1, -1},
-      {6, -1, -1, -1, -1}, {7, 5, -1, -1, -1}, {8, 6, -1, -1, -1},
+      {3, 3, 3, -1, -1}, {4, 8, -1, -1, -1}, {5, 4, -1, -1, -1},
+      {6, 10, -1, -1, -1}, {7, 5, -1, -1, -1}, {8, 6, -1, -1, -1},
       {9, 0, -1, -1, -1}, {10, 7, -1, -1, -1}, {11, 9, -1, -1, -1},
       {12, -1, -1, -1, -1}, {kNoCode, -1, -1, -1, -1},
   };
