@@ -56,6 +56,8 @@ options_verdict parse_export_options(int argc, const char* const* argv,
         options.format = output_format::dvbv5;
       } else if (std::strcmp(value, "satellites-xml") == 0) {
         options.format = output_format::satellites_xml;
+      } else if (std::strcmp(value, "svg") == 0) {
+        options.format = output_format::svg;
       } else {
         return {options_problem::bad_format, value};
       }
@@ -89,7 +91,7 @@ const char* describe(options_problem problem) {
     case options_problem::missing_value:
       return "a value must follow";
     case options_problem::bad_format:
-      return "the format is dvbv5 or satellites-xml, not";
+      return "the format is dvbv5, satellites-xml or svg, not";
     case options_problem::bad_position:
       return "the position is degrees such as 23.5E, 55.5W or -55.5, not";
     case options_problem::bad_name:

@@ -5,7 +5,7 @@
 
 namespace blindscan_export {
 
-enum class output_format { dvbv5, satellites_xml };
+enum class output_format { dvbv5, satellites_xml, svg };
 
 struct export_options {
   output_format format = output_format::dvbv5;
@@ -32,7 +32,7 @@ struct options_verdict {
   const char* word = nullptr;  // the offending argument or option
 };
 
-// Reads "[--format dvbv5|satellites-xml] [--name TEXT] [--position DEGREES]
+// Reads "[--format dvbv5|satellites-xml|svg] [--name TEXT] [--position DEGREES]
 // [--help] [--] [FILE]"; each option also as "--option=VALUE". Fills
 // `options` as far as it gets.
 options_verdict parse_export_options(int argc, const char* const* argv,
@@ -42,7 +42,7 @@ options_verdict parse_export_options(int argc, const char* const* argv,
 const char* describe(options_problem problem);
 
 inline constexpr char kUsage[] =
-    "usage: blindscan-export [--format dvbv5|satellites-xml] [--name TEXT]\n"
+    "usage: blindscan-export [--format dvbv5|satellites-xml|svg] [--name TEXT]\n"
     "                        [--position DEGREES] [FILE]\n";
 
 }  // namespace blindscan_export

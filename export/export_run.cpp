@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "driver/decimal.h"
+#include "export/band_plan.h"
 #include "export/duplicate_filter.h"
 #include "export/dvbv5_entry.h"
 #include "export/report_reader.h"
@@ -88,6 +89,29 @@ message failure_message(const char* what, int error) {
   return m;
 }
 
+// Output through a fixed buffer, written when full and at the end.
+class buffered_output : public text_sink {
+ public:
+  explicit buffered_output(int fd) : fd_(fd) {}
+  bool put(const char* text) override {
+    for (; *text != '\0'; ++text) {
+      if (used_ == sizeof buffer_ && !flush()) return false;
+      buffer_[used_++] = *text;
+    }
+    return true;
+  }
+  bool flush() {
+    const bool ok = write_all(fd_, buffer_, used_);
+    used_ = 0;
+    return ok;
+  }
+
+ private:
+  int fd_;
+  char buffer_[4096];
+  size_t used_ = 0;
+};
+
 // The lines of one run, taken one at a time.
 class exporter {
  public:
@@ -112,6 +136,10 @@ class exporter {
       return true;
     }
     if (seen_.seen_before(t)) return true;
+    if (options_.format == output_format::svg) {
+      plan_.add(t);
+      return true;
+    }
     if (options_.format == output_format::satellites_xml) {
       return write_output(format_xml_transponder(t).text);
     }
@@ -119,6 +147,16 @@ class exporter {
   }
 
   bool finish() {
+    if (options_.format == output_format::svg) {
+      buffered_output out(output_fd_);
+      if (plan_.write_svg(options_.name, options_.has_position,
+                          options_.position_tenths, out) &&
+          out.flush()) {
+        return true;
+      }
+      (void)write_text(error_fd_, failure_message("write output", errno).text);
+      return false;
+    }
     if (options_.format != output_format::satellites_xml) return true;
     return write_output(kSatClosing);
   }
@@ -138,6 +176,7 @@ class exporter {
   uint64_t line_number_ = 0;
   bool skipped_ = false;
   duplicate_filter seen_;
+  band_plan plan_;
 };
 
 enum class readiness { input, stop, nothing };

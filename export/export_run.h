@@ -22,7 +22,8 @@ struct export_outcome {
 // for none) becomes readable, and writes each new transponder to
 // `output_fd` in one write as soon as its line is complete: a DVBv5 block,
 // or a <transponder> element between the <sat> opening and closing, which
-// are written even when the run stops early. A line that is not a report
+// are written even when the run stops early. The SVG band plan is written
+// once, at the end or the stop, with what arrived by then. A line that is not a report
 // line is skipped with "blindscan-export: LINE: why" on `error_fd`; a later
 // duplicate of a transponder already written is skipped silently. A last
 // line without a newline counts as a line.

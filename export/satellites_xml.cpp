@@ -43,7 +43,9 @@ void append_attribute(blindscan::text_builder& text, const char* name,
       "\"");
 }
 
-void append_escaped(blindscan::text_builder& text, const char* name) {
+}  // namespace
+
+void append_xml_escaped(blindscan::text_builder& text, const char* name) {
   for (; *name != '\0'; ++name) {
     switch (*name) {
       case '&':
@@ -69,13 +71,14 @@ void append_escaped(blindscan::text_builder& text, const char* name) {
   }
 }
 
-// "23.5E", "55.5W"
 void append_position(blindscan::text_builder& text, int32_t tenths) {
   const int32_t magnitude = tenths < 0 ? -tenths : tenths;
   const char decimal[] = {'.', static_cast<char>('0' + magnitude % 10), '\0'};
   text.append_decimal(magnitude / 10).append(decimal).append(tenths < 0 ? "W"
                                                                        : "E");
 }
+
+namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -86,7 +89,7 @@ xml_text format_sat_opening(const char* name, int32_t position_tenths) {
   blindscan::text_builder text(xml.text);
   text.append("\t<sat name=\"");
   if (name != nullptr) {
-    append_escaped(text, name);
+    append_xml_escaped(text, name);
   } else {
     text.append("Blind scan (");
     append_position(text, position_tenths);

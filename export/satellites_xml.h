@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "driver/decimal.h"
 #include "export/report_reader.h"
 
 namespace blindscan_export {
@@ -32,6 +33,12 @@ inline constexpr char kSatClosing[] = "\t</sat>\n";
 // system=.. modulation=.. rolloff=.. pilot=.. inversion=../>\n". A value
 // without a code (FEC 2/5, an empty field) leaves its attribute out.
 xml_text format_xml_transponder(const found_transponder& t);
+
+// Appends `raw` with &, <, >, " and ' escaped for XML.
+void append_xml_escaped(blindscan::text_builder& text, const char* raw);
+
+// Appends a position in tenths of a degree as "23.5E" or "55.5W".
+void append_position(blindscan::text_builder& text, int32_t tenths);
 
 // Reads "23.5", "-55.5", "23.5E" or "55.5W" (west negative; at most one
 // decimal) into tenths of a degree. False for anything else or a position
