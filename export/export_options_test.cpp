@@ -41,6 +41,8 @@ TEST(ExportOptions, Accepted) {
       {"a file after --", {"--", "--format"}, output_format::dvbv5, nullptr, 0,
        "--format"},
       {"an empty name", {"--name", ""}, output_format::dvbv5, "", 0, nullptr},
+      {"svg, the position optional", {"--format=svg", "--name", "Astra"},
+       output_format::svg, "Astra", 0, nullptr},
   };
   for (const Case& c : cases) {
     export_options options;

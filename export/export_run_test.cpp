@@ -198,6 +198,36 @@ TEST(ExportRun, AStopKeepsWhatHasArrivedAndClosesTheElement) {
   EXPECT_EQ(xml.substr(xml.size() - 8), "\t</sat>\n") << xml;
 }
 
+// The picture needs every transponder, so it is written once: at the end of
+// the input, or at a stop with what has arrived; duplicates are left out as
+// in the other formats.
+TEST(ExportRun, SvgIsWrittenOnceAtTheEndOrAStop) {
+  export_options svg;
+  svg.format = output_format::svg;
+  const run_result whole = run(svg, std::string(kLine1) + kLine2 + kLine1 + "bad\n");
+  EXPECT_EQ(whole.outcome.stop, export_stop::end_of_input);
+  EXPECT_TRUE(whole.outcome.lines_skipped);
+  EXPECT_EQ(whole.err, "blindscan-export: 4: not a report line (it does not begin with OK) ('bad')\n");
+  EXPECT_EQ(whole.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(whole.out.find("1 horizontal, 1 vertical transponders"), std::string::npos);
+
+  test_pipe in, out, stop;
+  memory_file err;
+  export_outcome outcome;
+  std::thread exporting([&] {
+    outcome = run_export(svg, in.read_end, out.write_end, err.fd(), stop.read_end);
+    close(out.write_end);
+    out.write_end = -1;
+  });
+  in.put(kLine1);
+  stop.put("x");
+  exporting.join();
+  EXPECT_EQ(outcome.stop, export_stop::stopped);
+  const std::string picture = out.take(1 << 20);
+  EXPECT_NE(picture.find("1 horizontal, 0 vertical transponder<"), std::string::npos);
+  EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
+}
+
 TEST(ExportRun, InputAndOutputFailuresAreReported) {
   memory_file in(kLine1), err, out;
   const int unwritable = open("/dev/null", O_RDONLY | O_CLOEXEC);
