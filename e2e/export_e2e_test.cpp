@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,7 +21,9 @@
 
 #include "e2e/channel_lines.h"
 #include "e2e/end_to_end.h"
+#include "e2e/png_image.h"
 #include "e2e/scan_run.h"
+#include "driver/bs_files.h"
 #include "report/report_line.h"
 #include "sim/channel_file.h"
 
@@ -264,6 +268,131 @@ TEST_F(Export, AnInterruptedExportLeavesWellFormedXml) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const command_output lint = run_command({"xmllint", "--noout", output.path()});
   EXPECT_EQ(lint.status, 0) << lint.err << output.content();
+}
+
+// The report lines of Astra 23.5E's Ku low and high band scans in both
+// polarisations, as the simulated driver serves them (its printed sweeps,
+// formatted by the tool's own formatter).
+std::vector<std::string> astra_lines() {
+  std::vector<std::string> lines;
+  for (const bool high_band : {false, true}) {
+    for (const bool vertical : {false, true}) {
+      const command_output sweep = run_command(
+          {sim_binary(), "--satellite", "/usr/share/dvb/dvb-s/Astra-23.5E", "--lnb",
+           high_band ? "ku-high" : "ku-low", "--polarisation",
+           vertical ? "vertical" : "horizontal", "--print-sweep"});
+      EXPECT_EQ(sweep.status, 0) << sweep.err;
+      blindscan::scan_settings settings;
+      settings.vertical = vertical;
+      settings.high_band = high_band;
+      for (const timed_line& result : sweep.lines) {
+        blindscan::bs_result r;
+        blindscan::parse_bs_result(result.text.c_str(), r);
+        lines.push_back(blindscan::format_report_line(settings, r).text);
+      }
+    }
+  }
+  return lines;
+}
+
+// The attributes of each <rect class="transponder"> or <text class="tick">,
+// with "body" the element's text.
+std::vector<std::map<std::string, std::string>> svg_elements(const std::string& svg,
+                                                             const std::string& tag,
+                                                             const std::string& cls) {
+  std::vector<std::map<std::string, std::string>> found;
+  const std::string start = "<" + tag + " class=\"" + cls + "\"";
+  for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const size_t head_end = svg.find('>', at);
+    const std::string head = svg.substr(at, head_end - at);
+    std::map<std::string, std::string> attributes;
+    for (size_t eq = head.find("=\""); eq != std::string::npos; eq = head.find("=\"", eq + 2)) {
+      const size_t name_start = head.rfind(' ', eq) + 1;
+      attributes[head.substr(name_start, eq - name_start)] =
+          head.substr(eq + 2, head.find('"', eq + 2) - eq - 2);
+    }
+    const size_t body = head_end + 1;
+    attributes["body"] = svg.substr(body, svg.find('<', body) - body);
+    const size_t title = svg.find("<title>", at);
+    if (tag == "rect") attributes["title"] = svg.substr(title + 7, svg.find("</title>", title) - title - 7);
+    found.push_back(attributes);
+  }
+  return found;
+}
+
+// A real renderer draws the picture of a real satellite's scan: each box
+// has its fill at its centre, the picture's background lies between two
+// carriers of a row, and each box sits where the axis's own ticks put its
+// frequency and spans its occupied bandwidth.
+TEST_F(Export, BandPlanOfARealSatelliteRendersAsLaidOut) {
+  need("rsvg-convert", "librsvg2-bin");
+  need("xmllint", "libxml2-utils");
+  const std::vector<std::string> lines = astra_lines();
+  ASSERT_GT(lines.size(), 50u);
+  const std::string name = "Astra 23.5\xc2\xb0" "E <3B> & \"co\"";
+  const command_output exported =
+      export_lines(joined(lines), {"--format", "svg", "--name", name, "--position", "23.5E"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string svg = text_of(exported);
+  scratch_file picture(svg), png;
+  const command_output lint = run_command({"xmllint", "--noout", picture.path()});
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  const command_output heading = run_command(
+      {"xmllint", "--xpath", "string(//*[local-name()='text'][1])", picture.path()});
+  EXPECT_EQ(text_of(heading), name + "\n");
+  const command_output render =
+      run_command({"rsvg-convert", "-f", "png", "-o", png.path(), picture.path()});
+  ASSERT_EQ(render.status, 0) << render.err;
+  std::string error;
+  const std::optional<png_image> image = read_png(png.path(), error);
+  ASSERT_TRUE(image.has_value()) << error;
+  EXPECT_EQ(image->width, 1200u);
+
+  // The axis as its ticks give it: pixels per kHz from the first and last.
+  const auto ticks = svg_elements(svg, "text", "tick");
+  ASSERT_GE(ticks.size(), 5u);
+  const double x0 = std::stod(ticks.front().at("x")), x1 = std::stod(ticks.back().at("x"));
+  const double f0 = std::stod(ticks.front().at("body")) * 1000;
+  const double f1 = std::stod(ticks.back().at("body")) * 1000;
+  const auto x_of = [&](double khz) { return x0 + (khz - f0) * (x1 - x0) / (f1 - f0); };
+
+  const auto boxes = svg_elements(svg, "rect", "transponder");
+  EXPECT_GT(boxes.size(), 40u);
+  EXPECT_LT(boxes.size(), lines.size()) << "the bands' overlap is drawn once";
+  const rgb background = colour_of("#ffffff");
+  std::map<std::string, std::vector<std::pair<double, double>>> rows;  // y: [x, x + width]
+  for (const auto& box : boxes) {
+    const double x = std::stod(box.at("x")), width = std::stod(box.at("width"));
+    const double y = std::stod(box.at("y")), height = std::stod(box.at("height"));
+    rows[box.at("y")].push_back({x, x + width});
+    std::istringstream title(box.at("title"));
+    std::string polarisation, system, inversion, pilot, fec, modulation, rolloff;
+    double khz = 0, rate = 0;
+    title >> polarisation >> khz >> rate >> system >> inversion >> pilot >> fec >> modulation >>
+        rolloff;
+    const double factor = rolloff == "ROLLOFF_20" ? 1.20 : rolloff == "ROLLOFF_25" ? 1.25 : 1.35;
+    EXPECT_NEAR(x + width / 2, x_of(khz), 1.0) << box.at("title");
+    if (width > 1.0) {
+      EXPECT_NEAR(width, x_of(khz + rate * factor / 1000) - x_of(khz), 1.0) << box.at("title");
+    }
+    if (width < 3) continue;
+    const rgb centre = image->at(static_cast<uint32_t>(x + width / 2),
+                                 static_cast<uint32_t>(y + height / 2));
+    EXPECT_EQ(centre, colour_of(box.at("fill"))) << box.at("title");
+  }
+  size_t gaps = 0;
+  for (auto& [y, spans] : rows) {
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+      if (spans[i].first - spans[i - 1].second < 3) continue;
+      const double middle = (spans[i].first + spans[i - 1].second) / 2;
+      EXPECT_EQ(image->at(static_cast<uint32_t>(middle), static_cast<uint32_t>(std::stod(y) + 17)),
+                background)
+          << "between the carriers at x " << spans[i - 1].second << " and " << spans[i].first;
+      ++gaps;
+    }
+  }
+  EXPECT_GT(gaps, 5u);
 }
 
 }  // namespace
