@@ -108,7 +108,7 @@ class buffered_output : public text_sink {
 
  private:
   int fd_;
-  char buffer_[4096];
+  char buffer_[4096] = {};
   size_t used_ = 0;
 };
 

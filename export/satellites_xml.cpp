@@ -45,9 +45,9 @@ void append_attribute(blindscan::text_builder& text, const char* name,
 
 }  // namespace
 
-void append_xml_escaped(blindscan::text_builder& text, const char* name) {
-  for (; *name != '\0'; ++name) {
-    switch (*name) {
+void append_xml_escaped(blindscan::text_builder& text, const char* raw) {
+  for (; *raw != '\0'; ++raw) {
+    switch (*raw) {
       case '&':
         text.append("&amp;");
         break;
@@ -64,7 +64,7 @@ void append_xml_escaped(blindscan::text_builder& text, const char* name) {
         text.append("&apos;");
         break;
       default: {
-        const char one[] = {*name, '\0'};
+        const char one[] = {*raw, '\0'};
         text.append(one);
       }
     }
