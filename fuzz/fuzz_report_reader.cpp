@@ -1,7 +1,7 @@
 // Fuzzes the export's reading of a report line. A line it accepts must be,
 // field for field, what the tool would print for the transponder read (up
-// to the optional closing blank and carriage return), and its DVBv5 block
-// and satellites.xml element must come out whole.
+// to the optional closing blank and carriage return), and its DVBv5 block,
+// satellites.xml element and band plan picture must come out whole.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/band_plan.h"
 #include "export/duplicate_filter.h"
 #include "export/dvbv5_entry.h"
 #include "export/report_reader.h"
@@ -27,6 +28,16 @@ bool ends_with(const char* text, const char* tail) {
   return length >= tail_length &&
          std::strcmp(text + length - tail_length, tail) == 0;
 }
+
+// The picture's text; each piece must have fitted its fixed buffer.
+struct picture : blindscan_export::text_sink {
+  std::string text;
+  bool put(const char* piece) override {
+    check(std::strlen(piece) < 1000);
+    text += piece;
+    return true;
+  }
+};
 
 const char* name_or_empty(const char* (*name)(int32_t), int32_t code) {
   return code == blindscan_export::kNoCode ? "" : name(code);
@@ -76,5 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto seen = std::make_unique<blindscan_export::duplicate_filter>();
   check(!seen->seen_before(t));
   check(seen->seen_before(t));
+
+  // The band plan of this transponder: one box, whose title is the line.
+  auto plan = std::make_unique<blindscan_export::band_plan>();
+  plan->add(t);
+  picture svg;
+  check(plan->write_svg(nullptr, false, 0, svg));
+  check(ends_with(svg.text.c_str(), "</svg>\n"));
+  const std::string title = "<title>" + std::string(full.substr(3, full.size() - 4)) + "</title>";
+  check(svg.text.find(title) != std::string::npos);
+  check(svg.text.find("class=\"transponder\"") == svg.text.rfind("class=\"transponder\""));
   return 0;
 }
