@@ -2,6 +2,7 @@
 // driver module, runs the cases of box_cases.h, reports on the second serial
 // port and powers off. With "box.shell" on the kernel command line it starts
 // a shell on the console instead, for people to try the tool.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -324,6 +325,21 @@ void run_unload(report& r) {
   report_lines(r, "out", c.name, static_cast<long>(size));
 }
 
+// Every entry below /proc/stb, as "stb PATH" lines: the driver module's and
+// nothing else.
+void report_tree(report& r, const char* path) {
+  DIR* directory = opendir(path);
+  if (directory == nullptr) return;
+  while (const dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    char child[128];
+    text_builder(child).append(path).append("/").append(entry->d_name);
+    r.line("stb ", child);
+    if (entry->d_type == DT_DIR) report_tree(r, child);
+  }
+  closedir(directory);
+}
+
 bool load_module(report& r) {
   const int fd = ::open("/bs_sim.ko", O_RDONLY);
   char parameters[32];
@@ -408,6 +424,7 @@ int main() {
     uname(&name);
     r.line("box begin ", name.release);
     if (load_module(r)) {
+      report_tree(r, "/proc/stb");
       run_scans(r);
       run_unload(r);
     }

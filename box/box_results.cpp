@@ -50,6 +50,11 @@ bool read_box_results(const std::string& path, box_results& results) {
       results.errors.push_back(line);
       continue;
     }
+    if (kind == "stb") {
+      words >> name;
+      results.stb_entries.push_back(name);
+      continue;
+    }
     if (kind == "memory") {
       std::string key;
       words >> name >> key >> results.tool_vm_hwm_kb;

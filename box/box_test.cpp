@@ -110,6 +110,22 @@ TEST_F(Box, RunsOnTheKernelItWasBuiltFor) {
       << results_of("receiver").kernel;
 }
 
+// The module serves the two files of each frontend under /proc/stb and
+// nothing else there.
+TEST_F(Box, DriverModuleServesTheFrontendFilesAndNothingElse) {
+  std::vector<std::string> expected = {"/proc/stb/frontend"};
+  for (int frontend = 0; frontend < kFrontends; ++frontend) {
+    const std::string dir = "/proc/stb/frontend/" + std::to_string(frontend);
+    expected.insert(expected.end(), {dir, dir + "/bs_ctrl", dir + "/bs_info"});
+  }
+  std::sort(expected.begin(), expected.end());
+  for (const char* name : kBoxes) {
+    std::vector<std::string> entries = results_of(name).stb_entries;
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected) << name;
+  }
+}
+
 // Every scan's lines, byte for byte, as the simulated driver gives them:
 // real satellites in every band, a narrow window given high to low, bs_info
 // absent until the first result, and the scans that ended early (the
