@@ -330,6 +330,8 @@ void run_unload(report& r) {
 void report_tree(report& r, const char* path) {
   DIR* directory = opendir(path);
   if (directory == nullptr) return;
+  // One thread; readdir_r is the deprecated one.
+  // cppcheck-suppress readdirCalled
   while (const dirent* entry = readdir(directory)) {
     if (entry->d_name[0] == '.') continue;
     char child[128];
