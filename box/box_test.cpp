@@ -197,6 +197,33 @@ TEST_F(Box, TimerPacedScanPrintsWhatEachPollFinds) {
   }
 }
 
+// The request reaches the proc write handler as the tool writes it: once,
+// 256 bytes in one write, on a file opened write-only (musl adds
+// O_LARGEFILE, 0x2000 on MIPS), and each poll is one read of at most 128
+// bytes from the start.
+TEST_F(Box, RequestArrivesAsOneWriteOf256Bytes) {
+  const scan_case& scan = scan_named("narrow-window");
+  const std::string file = "frontend/" + std::to_string(scan.frontend) + "/bs_ctrl";
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    const auto opens = r.events("open " + file + " O_WRONLY");
+    ASSERT_EQ(opens.size(), 1u) << name;
+    EXPECT_EQ(opens[0].event, "open " + file + " O_WRONLY flags 0x2001") << name;
+    const auto writes = r.events("write " + file);
+    ASSERT_EQ(writes.size(), 1u) << name;
+    EXPECT_EQ(writes[0].event, "write " + file +
+                                   " offset 0 size 256 \"1250000000 1100000000 45000000 "
+                                   "2000000 6\" + 216 NUL")
+        << name;
+    const auto reads = r.events("read " + file);
+    ASSERT_FALSE(reads.empty()) << name;
+    for (const module_event& read : reads) {
+      EXPECT_EQ(read.event.rfind("read " + file + " offset 0 size 128 -> ", 0), 0u)
+          << name << ": " << read.event;
+    }
+  }
+}
+
 TEST_F(Box, RefusedCommandLineGives255AndNoRequestReachesTheDriver) {
   for (const char* name : kBoxes) {
     const box_results& r = results_of(name);
