@@ -98,12 +98,9 @@ bool command(const char* text) {
 int load_list(const char* name, int frontend) {
   char path[96];
   text_builder(path).append("/lists/").append(name);
-  const long size = read_file(path);
-  if (size < 0) return -1;
-  static char lines[sizeof file_buffer];
-  std::memcpy(lines, file_buffer, static_cast<size_t>(size) + 1);
+  if (read_file(path) < 0) return -1;
   int count = 0;
-  for (char* line = lines; *line != '\0';) {
+  for (char* line = file_buffer; *line != '\0';) {
     char* end = std::strchr(line, '\n');
     if (end != nullptr) *end = '\0';
     char text[160];

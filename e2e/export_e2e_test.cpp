@@ -22,6 +22,7 @@
 #include "e2e/channel_lines.h"
 #include "e2e/end_to_end.h"
 #include "e2e/png_image.h"
+#include "e2e/svg_elements.h"
 #include "e2e/scan_run.h"
 #include "driver/bs_files.h"
 #include "report/report_line.h"
@@ -293,31 +294,6 @@ std::vector<std::string> astra_lines() {
     }
   }
   return lines;
-}
-
-// The attributes of each <rect class="transponder"> or <text class="tick">,
-// with "body" the element's text.
-std::vector<std::map<std::string, std::string>> svg_elements(const std::string& svg,
-                                                             const std::string& tag,
-                                                             const std::string& cls) {
-  std::vector<std::map<std::string, std::string>> found;
-  const std::string start = "<" + tag + " class=\"" + cls + "\"";
-  for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
-    const size_t head_end = svg.find('>', at);
-    const std::string head = svg.substr(at, head_end - at);
-    std::map<std::string, std::string> attributes;
-    for (size_t eq = head.find("=\""); eq != std::string::npos; eq = head.find("=\"", eq + 2)) {
-      const size_t name_start = head.rfind(' ', eq) + 1;
-      attributes[head.substr(name_start, eq - name_start)] =
-          head.substr(eq + 2, head.find('"', eq + 2) - eq - 2);
-    }
-    const size_t body = head_end + 1;
-    attributes["body"] = svg.substr(body, svg.find('<', body) - body);
-    const size_t title = svg.find("<title>", at);
-    if (tag == "rect") attributes["title"] = svg.substr(title + 7, svg.find("</title>", title) - title - 7);
-    found.push_back(attributes);
-  }
-  return found;
 }
 
 // A real renderer draws the picture of a real satellite's scan: each box

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/svg_elements.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -17,26 +19,6 @@ struct string_sink : text_sink {
     return true;
   }
 };
-
-// The attributes of each element named `tag` (with a class, if given).
-std::vector<std::map<std::string, std::string>> elements(const std::string& svg,
-                                                         const std::string& tag,
-                                                         const std::string& cls = "") {
-  std::vector<std::map<std::string, std::string>> found;
-  for (size_t at = svg.find("<" + tag + " "); at != std::string::npos;
-       at = svg.find("<" + tag + " ", at + 1)) {
-    const std::string head = svg.substr(at, svg.find('>', at) - at);
-    std::map<std::string, std::string> attributes;
-    for (size_t eq = head.find("=\""); eq != std::string::npos; eq = head.find("=\"", eq + 2)) {
-      const size_t name_start = head.rfind(' ', eq) + 1;
-      const size_t value_end = head.find('"', eq + 2);
-      attributes[head.substr(name_start, eq - name_start)] =
-          head.substr(eq + 2, value_end - eq - 2);
-    }
-    if (cls.empty() || attributes["class"] == cls) found.push_back(attributes);
-  }
-  return found;
-}
 
 double number(const std::map<std::string, std::string>& e, const char* key) {
   return std::stod(e.at(key));
@@ -132,7 +114,7 @@ TEST(BandPlan, LaysOutEveryCase) {
         << c.name;
     EXPECT_NE(svg.find("55.5W: "), std::string::npos) << c.name;
     EXPECT_NE(svg.find(c.says), std::string::npos) << c.name;
-    const auto boxes = elements(svg, "rect", "transponder");
+    const auto boxes = blindscan_e2e::svg_elements(svg, "rect", "transponder");
     EXPECT_EQ(boxes.size(), c.boxes) << c.name;
     std::map<std::string, int> ys;
     for (const auto& box : boxes) {
@@ -161,7 +143,7 @@ TEST(BandPlan, OverlappingCarriersAreStackedAndOthersShareARow) {
   plan.add(carrier(11100000, 2000000));   // clear of all
   string_sink out;
   ASSERT_TRUE(plan.write_svg(nullptr, false, 0, out));
-  const auto boxes = elements(out.text, "rect", "transponder");
+  const auto boxes = blindscan_e2e::svg_elements(out.text, "rect", "transponder");
   ASSERT_EQ(boxes.size(), 4u);
   EXPECT_NE(boxes[0].at("y"), boxes[1].at("y"));
   EXPECT_EQ(boxes[0].at("y"), boxes[2].at("y"));
