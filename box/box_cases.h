@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The cases an emulated receiver runs in one boot: its init runs them, the
 // host's tests judge what it reports. Both sides read this one table.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // PID 1 of an emulated receiver: mounts what the tool needs, loads the tuner
 // driver module, runs the cases of box_cases.h, reports on the second serial
 // port and powers off. With "box.shell" on the kernel command line it starts

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Prints the result lists the boxes need, "NAME SATELLITE LNB POLARISATION"
 // a line, for build-box to have the simulator print each.
 #include <cstdio>

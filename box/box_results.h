@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // What an emulated receiver reported on its second serial port, read back on
 // the host: each case's status and figures, the lines it printed, the driver
 // module's access log.

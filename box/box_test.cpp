@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Judges what the emulated MIPS receivers reported: the unmodified receiver
 // binaries on MIPS kernels (Debian's stock one, and a release 1 kernel with
 // only the 64-bit time calls) against the tuner driver as a kernel module.

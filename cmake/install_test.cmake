@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 The blindscan authors
 # Installs a build tree into a scratch prefix, component by component, and
 # checks that each component brings exactly its files.
 # Usage: cmake -DBUILD=dir -DPREFIX=dir [-DCOMPONENTS=tool,export,sim]

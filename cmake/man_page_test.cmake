@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 The blindscan authors
 # Renders a manual page with groff, warnings on; any warning fails.
 # Usage: cmake -DPAGE=file.1 -P man_page_test.cmake
 find_program(GROFF groff REQUIRED)

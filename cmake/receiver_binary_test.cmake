@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 The blindscan authors
 # Checks a receiver binary: stripped size within budget and, for MIPS, no
 # instruction that a MIPS32 release 1 core lacks and no FPU instruction.
 # Usage: cmake -DBINARY=file -DPRESET=preset -P receiver_binary_test.cmake

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 The blindscan authors
 # Included by the receiver test scripts: a receiver preset that was never
 # built skips its test (CTest sees "SKIPPED: "), except under CI=true, where
 # every receiver binary must be there.

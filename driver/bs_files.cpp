@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Paths, formatting and parsing of the driver's blind-scan records.
 #include "driver/bs_files.h"
 

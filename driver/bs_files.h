@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The tuner driver's blind-scan files of one frontend, and the three text
 // records that pass through them: the request, the status and the result.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Decimal number reading and writing, and 32-bit wrapping arithmetic.
 #include "driver/decimal.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Reading and writing signed 32-bit decimal numbers as a "%d" conversion does
 // (reading refuses numbers that do not fit instead of leaving them undefined),
 // and the 32-bit wrapping arithmetic of the driver's numbers.

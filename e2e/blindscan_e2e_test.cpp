@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The real blindscan binary against the simulated driver.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // DVBv5 channel files read back as the report lines they were exported from,
 // for the checks that let dvb-format-convert read the export's output.
 #pragma once

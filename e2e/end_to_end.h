@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The fixture of every end-to-end test: a case that cannot run here (the
 // tool under test was never built, or the simulator cannot run) is skipped
 // with the reason, or fails under CI=true.

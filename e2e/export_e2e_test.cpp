@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // blindscan-export's output read by the programs that use these formats:
 // dvb-format-convert (DVBv5 channel files) and xmllint (satellites.xml).
 #include <gtest/gtest.h>

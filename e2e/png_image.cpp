@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // A small PNG reader: chunks, zlib inflation, and the five row filters.
 #include "e2e/png_image.h"
 

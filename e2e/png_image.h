@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Reading the pixels of a PNG file, as a renderer wrote it (8-bit RGB or
 // RGBA, not interlaced), to check a picture by its colours.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The real tool against the simulated driver sweeping over published
 // satellite transponder lists (Debian's dtv-scan-tables).
 #include <gtest/gtest.h>

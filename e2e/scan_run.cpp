@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Process plumbing for the end-to-end tests.
 #include "e2e/scan_run.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Running the real blindscan binary against the simulated driver and
 // collecting what it did: its lines with their arrival times, its stderr,
 // its exit status, and the driver's access log.

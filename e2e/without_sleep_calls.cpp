@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Runs a command as on a kernel without the sleep system calls its C library
 // asks for: nanosleep and clock_nanosleep answer ENOSYS (a seccomp filter),
 // as a kernel with only the 64-bit time calls answers a 32-bit one.

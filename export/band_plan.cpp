@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The band plan picture, laid out in integer arithmetic.
 #include "export/band_plan.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // A picture of what a scan found, as a band plan: each transponder a box
 // spanning its occupied bandwidth on a frequency axis in MHz, one lane per
 // polarisation, coloured by delivery system and modulation; an SVG document.

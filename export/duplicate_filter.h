@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Recognising a transponder already seen: the overlapping Ku low and high
 // band scans find the transponders between 11.55 and 11.90 GHz twice.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // DVBv5 channel file blocks.
 #include "export/dvbv5_entry.h"
 

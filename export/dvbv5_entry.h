@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // A transponder as a block of a DVBv5 channel file, the format of the Linux
 // DVB tools (dvbv5-scan, dvb-format-convert) and of dtv-scan-tables.
 #pragma once

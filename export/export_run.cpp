@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Reading report lines from a descriptor and writing channel entries.
 #include "export/export_run.h"
 

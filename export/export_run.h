@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The export itself: report lines in, one channel entry out per transponder
 // as its line arrives, messages for the lines skipped.
 #pragma once

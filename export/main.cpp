@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // blindscan-export: turns blindscan's report lines into the entries of a
 // DVBv5 channel file or of a satellites.xml <sat> element.
 #include <fcntl.h>

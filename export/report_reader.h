@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Reading blindscan's report lines back: "OK POL FREQ RATE SYSTEM INVERSION
 // PILOT FEC MODULATION ROLLOFF " with fields separated by single blanks.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // A scan's transponders as a <sat> element of an Enigma2 receiver's
 // satellites.xml, whose codes are those of the satellite delivery system
 // descriptor (ETSI EN 300 468) as the receivers' front end extends them: FEC

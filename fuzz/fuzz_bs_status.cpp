@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Fuzzes status parsing: the fields assigned must be exactly the leading
 // well-formed numbers of the text (up to its first NUL), the others untouched.
 #include <cerrno>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Fuzzes command-line parsing with whole argument vectors: the input's
 // NUL-separated pieces are the arguments. Checks every accepted or refused
 // command line against an independent strtoll-based reading, and the request

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Fuzzes result parsing followed by the report line, with fuzzed LNB
 // settings in the first twelve bytes. Every line must keep its shape, and be
 // byte for byte what snprintf makes of the same fields.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Fuzzes the export's reading of a report line. A line it accepts must be,
 // field for field, what the tool would print for the transponder read (up
 // to the optional closing blank and carriage return), and its DVBv5 block,

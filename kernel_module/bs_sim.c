@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-2.0
+// SPDX-License-Identifier: GPL-2.0-or-later
 /*
  * bs_sim: a receiver tuner driver's blind-scan files, for emulated receivers.
  *
@@ -14,6 +14,8 @@
  *   refuse N        refuse the request write with -EINVAL
  *   hide-info N     no bs_info until the first result
  *   vanish N STEP   remove frontend N's directory after result STEP
+ *
+ * SPDX-FileCopyrightText: 2026 The blindscan authors
  */
 #include <linux/ctype.h>
 #include <linux/kernel.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Conversion of a driver result into a report line.
 #include "report/report_line.h"
 

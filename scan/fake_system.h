@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // An in-memory outside world for tests: files by path, a log of every call,
 // and a hook that runs at each pause so a test can move the driver on.
 #pragma once

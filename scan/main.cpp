@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // blindscan: starts a blind scan on a tuner frontend and reports every
 // transponder the driver finds, one line each.
 #include "scan/blindscan.h"

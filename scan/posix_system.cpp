@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // POSIX implementation of the tool's outside world.
 #include "scan/posix_system.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The tool's only contact with the outside world: the driver's files, the
 // one-second pause and standard output. posix_system is the real one; tests
 // pass their own.

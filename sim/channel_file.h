@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // DVBv5 channel files, the format of the Linux DVB tools and of Debian's
 // dtv-scan-tables: "[NAME]" blocks of "KEY = VALUE" lines, '#' comments.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // The simulated tuner driver's state: the files it shows, what reads and
 // writes of them return, and how a scenario moves the scan on. Knows nothing
 // of FUSE, so tests drive it directly.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // FUSE operations of the simulated driver: thin calls into driver_model.
 #define FUSE_USE_VERSION 35
 #include "sim/fuse_driver.h"

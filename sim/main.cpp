@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // blindscan-sim: a simulated tuner driver serving the blind-scan files of a
 // scenario, and a way to run a command that sees it at /proc/stb.
 #include <signal.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Mount namespace set-up for running a command against the simulated driver.
 #include "sim/private_proc.h"
 

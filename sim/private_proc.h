@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // A private mount namespace in which /proc/stb can be mounted: /proc becomes
 // a small tmpfs whose entries link to the real /proc, so /proc/self and the
 // rest keep working.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Satellite transponder lists turned into blind-scan results.
 #include "sim/satellite.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // A satellite's published transponder list (a DVBv5 channel file) as the
 // simulated driver's blind scan finds it through one LNB setting, and the
 // part of it that a request's bounds select.

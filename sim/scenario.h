@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
 // Scenario files of the simulated tuner driver: which frontends exist, what
 // each one's blind scan finds, and the faults it shows along the way.
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 The blindscan authors
 # Shared part of the receiver toolchains: Debian's cross compiler for
 # BLINDSCAN_TRIPLE (package g++-TRIPLE), with a static musl built for
 # BLINDSCAN_CPU_FLAGS in place of the target's glibc. musl is built from
