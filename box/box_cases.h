@@ -87,4 +87,18 @@ inline constexpr scan_case kUnload = {
     false, {"950", "2150", "2", "45", "1", "0", "1"}};
 inline constexpr int kLinesBeforeUnload = 3;
 
+// The driver module's own cases, run after the unload above on the module
+// loaded anew, in this order, each reported as "module NAME ok" or
+// "module NAME failed: WHY". A case that hangs ends the list.
+inline constexpr const char* kModuleCases[] = {
+    "hide-info-with-bs-info-open",
+    "pace-to-zero-mid-scan",
+    "pace-from-zero-mid-scan",
+    "two-commands-in-one-write",
+    "request-writes-racing-an-unload",
+    "full-log",
+    "stress",
+    "unloads-at-the-end",
+};
+
 }  // namespace box

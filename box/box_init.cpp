@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 The blindscan authors
 // PID 1 of an emulated receiver: mounts what the tool needs, loads the tuner
-// driver module, runs the cases of box_cases.h, reports on the second serial
-// port and powers off. With "box.shell" on the kernel command line it starts
+// driver module, runs the cases of box_cases.h (the tool's, then the
+// module's own), reports on the second serial port and powers off. With "box.shell" on the kernel command line it starts
 // a shell on the console instead, for people to try the tool.
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,6 +24,8 @@
 #include <cstring>
 
 #include "box/box_cases.h"
+#include "box/box_io.h"
+#include "box/module_cases.h"
 #include "driver/decimal.h"
 
 namespace box {
@@ -37,64 +39,6 @@ int32_t as_int32(long long value) {
 
 constexpr const char* kTool = "/bin/blindscan";
 constexpr const char* kExport = "/bin/blindscan-export";
-constexpr const char* kControl = "/proc/bs_sim/control";
-
-char file_buffer[1 << 20];
-
-// The report to the host, one line at a time, on the second serial port.
-class report {
- public:
-  explicit report(int fd) : fd_(fd) {}
-  void line(const char* a, const char* b = "", const char* c = "") {
-    put(a);
-    put(b);
-    put(c);
-    put("\n");
-  }
-  void put(const char* text) { put(text, std::strlen(text)); }
-  void put(const char* text, size_t size) {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, text, size);
-      if (n <= 0) return;
-      text += n;
-      size -= static_cast<size_t>(n);
-    }
-  }
-
- private:
-  int fd_;
-};
-
-long long now_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// The whole file in file_buffer; its size, or -1.
-long read_file(const char* path) {
-  const int fd = ::open(path, O_RDONLY);
-  if (fd < 0) return -1;
-  size_t size = 0;
-  for (;;) {
-    const ssize_t n =
-        ::read(fd, file_buffer + size, sizeof file_buffer - 1 - size);
-    if (n <= 0) break;
-    size += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  file_buffer[size] = '\0';
-  return static_cast<long>(size);
-}
-
-bool command(const char* text) {
-  const int fd = ::open(kControl, O_WRONLY);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, text, std::strlen(text)) ==
-                  static_cast<ssize_t>(std::strlen(text));
-  ::close(fd);
-  return ok;
-}
 
 // Loads /lists/NAME onto `frontend`, a result a line; the count, or -1.
 int load_list(const char* name, int frontend) {
@@ -307,7 +251,7 @@ void run_unload(report& r) {
   const long log_size = read_file("/proc/bs_sim/log");
   report_lines(r, "log", "module", log_size);
   const long long unloaded = now_ms();
-  const long status = syscall(SYS_delete_module, "bs_sim", O_NONBLOCK);
+  const long status = unload_module();
   char text[96];
   text_builder(text)
       .append("unload status ").append_decimal(as_int32(status))
@@ -341,18 +285,6 @@ void report_tree(report& r, const char* path) {
   closedir(directory);
 }
 
-bool load_module(report& r) {
-  const int fd = ::open("/bs_sim.ko", O_RDONLY);
-  char parameters[32];
-  text_builder(parameters).append("frontends=").append_decimal(kFrontends);
-  if (fd < 0 || syscall(SYS_finit_module, fd, parameters, 0) != 0) {
-    r.line("error cannot load /bs_sim.ko: ", std::strerror(errno));
-    return false;
-  }
-  ::close(fd);
-  return true;
-}
-
 void mount_all() {
   mkdir("/proc", 0755);
   mkdir("/dev", 0755);
@@ -377,7 +309,7 @@ int open_raw(const char* path) {
 
 void run_shell() {
   report console(open_raw("/dev/console"));
-  if (!load_module(console)) return;
+  if (!load_module(console, kFrontends)) return;
   const int loaded = load_list("astra-ku-high-horizontal", 0);
   char text[200];
   text_builder(text)
@@ -424,10 +356,11 @@ int main() {
     utsname name{};
     uname(&name);
     r.line("box begin ", name.release);
-    if (load_module(r)) {
+    if (load_module(r, kFrontends)) {
       report_tree(r, "/proc/stb");
       run_scans(r);
       run_unload(r);
+      run_module_cases(r);
     }
     r.line("box end");
   }

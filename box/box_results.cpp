@@ -62,6 +62,13 @@ bool read_box_results(const std::string& path, box_results& results) {
       words >> name >> key >> results.tool_vm_hwm_kb;
       continue;
     }
+    if (kind == "module") {
+      words >> name;
+      std::string verdict;
+      std::getline(words >> std::ws, verdict);
+      results.module_cases[name] = verdict;
+      continue;
+    }
     if (kind == "unload") {
       std::string key;
       words >> key >> results.unload_status >> key >> results.unload_at_ms;

@@ -32,6 +32,7 @@ struct box_results {
   std::vector<std::string> stb_entries;  // below /proc/stb, once loaded
   long unload_status = -1, unload_at_ms = -1;
   long tool_vm_hwm_kb = -1;  // VmHWM of the tool in the middle of a scan
+  std::map<std::string, std::string> module_cases;  // NAME: "ok" or "failed: WHY"
   std::vector<std::string> errors;
 
   // Log events that start with `prefix`.

@@ -324,6 +324,45 @@ TEST_F(Box, ExportInTheBoxIsReadBackByDvbFormatConvert) {
   }
 }
 
+// The driver module's own fault cases (box_cases.h), each reported ok in
+// both boxes.
+TEST_F(Box, DriverModuleSurvivesItsFaultCases) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    for (const char* module_case : kModuleCases) {
+      const auto found = r.module_cases.find(module_case);
+      ASSERT_NE(found, r.module_cases.end()) << name << ": " << module_case << " never ran";
+      EXPECT_EQ(found->second, "ok") << name << ": " << module_case;
+    }
+  }
+}
+
+// What the kernel prints when it finds a fault of its own or of the module
+// (lockdep, the object and slab debuggers, sleeping in atomic context, oopses
+// and panics): a console showing any of it fails the box.
+TEST_F(Box, ConsoleShowsNoKernelSplat) {
+  static const char* const kSplats[] = {
+      "BUG:", "] BUG ", "WARNING:", "Oops", "Kernel panic", "Call Trace:",
+      "possible circular locking", "possible recursive locking", "inconsistent lock state",
+      "locking correctness validator", "ODEBUG:", "DEBUG_LOCKS_WARN_ON", "INFO: task",
+      "blocked for more than", "Unable to handle kernel", "general protection"};
+  for (const char* name : kBoxes) {
+    std::ifstream console(std::string(BLINDSCAN_BOX_DIR) + "/" + name + "/console.log");
+    ASSERT_TRUE(console) << name;
+    std::vector<std::string> splats;
+    for (std::string line; std::getline(console, line);) {
+      if (line.rfind("BUG ", 0) == 0) line = "] " + line;  // a slab report, untimed
+      for (const char* splat : kSplats) {
+        if (line.find(splat) != std::string::npos) {
+          splats.push_back(line);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(splats, std::vector<std::string>{}) << name;
+  }
+}
+
 // The figures of ./scripts/bench: peak memory, read and write system calls
 // per poll, and how far beyond one second the polls came, per box.
 TEST_F(Box, Figures) {

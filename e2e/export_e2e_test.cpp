@@ -273,6 +273,117 @@ TEST_F(Export, AnInterruptedExportLeavesWellFormedXml) {
   EXPECT_EQ(lint.status, 0) << lint.err << output.content();
 }
 
+// A name goes into the XML and the picture as it stands: one that is not
+// UTF-8 text XML takes would make files xmllint and rsvg-convert refuse, so
+// it is refused first; a real UTF-8 name reads back through xmllint.
+TEST_F(Export, NamesThatAreNotXmlTextAreRefused) {
+  need("xmllint", "libxml2-utils");
+  struct Case {
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a byte that is never UTF-8", "Astra\xff"},
+      {"a lone lead byte", "\xc3"},
+      {"U+FFFE", "Astra \xef\xbf\xbe"},
+      {"an encoded surrogate", "\xed\xa0\x80"},
+  };
+  const std::string line = sample_lines()[3];
+  for (const char* format : {"satellites-xml", "svg"}) {
+    for (const Case& c : cases) {
+      const command_output out = export_lines(
+          line, {"--format", format, "--position", "42E", "--name", c.value});
+      EXPECT_EQ(out.status, 2) << format << ", " << c.name;
+      EXPECT_EQ(out.err.rfind("blindscan-export: the name must be shorter than 128 bytes of "
+                              "UTF-8 text",
+                              0),
+                0u)
+          << format << ", " << c.name << ": " << out.err;
+      EXPECT_TRUE(out.lines.empty()) << format << ", " << c.name;
+    }
+    const command_output out =
+        export_lines(line, {"--format", format, "--position", "42E", "--name", "T\xc3\xbcrksat"});
+    ASSERT_EQ(out.status, 0) << format << ": " << out.err;
+    scratch_file written(text_of(out));
+    const command_output lint = run_command({"xmllint", "--noout", written.path()});
+    EXPECT_EQ(lint.status, 0) << format << ": " << lint.err;
+  }
+}
+
+// With standard input closed, no descriptor the export opens (its signal
+// descriptor among them) may be taken for its input.
+TEST_F(Export, ClosedStandardInputIsAnInputThatCannotBeRead) {
+  std::vector<std::string> argv = {"timeout", "-s", "KILL", "10", "sh", "-c", "exec \"$@\" <&-", "sh"};
+  for (const std::string& word : export_command()) argv.push_back(word);
+  if (argv.size() > 9) GTEST_SKIP() << "an emulator takes the closed descriptor for itself";
+  const command_output out = run_command(argv);
+  EXPECT_EQ(out.status, 2) << out.err;
+  EXPECT_EQ(out.err, "blindscan-export: cannot read input: Bad file descriptor\n");
+  EXPECT_TRUE(out.lines.empty());
+}
+
+// A stop ends the run however the export waits: on a reader that takes
+// nothing, or on an input that never ends. What reached the reader is whole
+// entries.
+TEST_F(Export, AStopEndsTheRunWhateverItWaitsFor) {
+  std::string many;
+  blindscan::scan_settings settings;
+  for (int32_t i = 0; i < 5000; ++i) {
+    blindscan::bs_result result;
+    result.if_frequency = 950000 + i * 200;
+    result.symbol_rate = 2000000 + i;
+    many += blindscan::format_report_line(settings, result).text;
+  }
+  scratch_file lines(many);
+  struct Case {
+    const char* name;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"output blocked", lines.path()},
+      {"endless input", "/dev/zero"},
+  };
+  for (const Case& c : cases) {
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    std::vector<std::string> words = export_command();
+    words.push_back(c.input);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(output[1], STDOUT_FILENO);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(output[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 100 && (ended = waitpid(child, &status, WNOHANG)) == 0;
+         ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    EXPECT_NE(ended, 0) << c.name << ": still running 5 s after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.name << ": " << status;
+    std::string written;
+    char buffer[65536];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) {
+      written.append(buffer, static_cast<size_t>(n));
+    }
+    close(output[0]);
+    if (!written.empty()) {
+      EXPECT_EQ(written.substr(written.size() - 2), "\n\n") << c.name << ": a block cut short";
+    }
+  }
+}
+
 // The report lines of Astra 23.5E's Ku low and high band scans in both
 // polarisations, as the simulated driver serves them (its printed sweeps,
 // formatted by the tool's own formatter).

@@ -383,6 +383,27 @@ TEST_F(RealSatellite, APaceFasterThanThePollsLosesSomeButInventsNone) {
   for (const transponder& t : scan) EXPECT_TRUE(in_file.contains(t)) << t;
 }
 
+// An entry whose frequency does not fit 32 bits is left out before any
+// arithmetic on it; the rest of the list is served.
+TEST_F(RealSatellite, AFrequencyBeyond32BitsIsLeftOut) {
+  char path[] = "/tmp/blindscan-e2e-channels.XXXXXX";
+  close(mkstemp(path));
+  std::ofstream(path) << "[LOW]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = -9223372036854775808\n"
+                         "\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n"
+                         "[HIGH]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 9223372036854775807\n"
+                         "\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n"
+                         "[REAL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 11000000\n"
+                         "\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n";
+  for (const char* lnb : {"ku-low", "ku-high", "c-band"}) {
+    const command_output sweep = run_command({sim_binary(), "--satellite", path, "--lnb", lnb,
+                                              "--polarisation", "vertical", "--print-sweep"});
+    EXPECT_EQ(sweep.status, 0) << lnb << ": " << sweep.err;
+    EXPECT_EQ(sweep.lines.size(), std::string(lnb) == "ku-low" ? 1u : 0u) << lnb;
+    EXPECT_EQ(sweep.err.find("runtime error"), std::string::npos) << lnb << ": " << sweep.err;
+  }
+  std::remove(path);
+}
+
 TEST_F(RealSatellite, BadInputStopsBeforeTheCommand) {
   char bad_file[] = "/tmp/blindscan-e2e-channels.XXXXXX";
   close(mkstemp(bad_file));
@@ -396,6 +417,14 @@ TEST_F(RealSatellite, BadInputStopsBeforeTheCommand) {
       {"unreadable file",
        {"--satellite", "/nonexistent/list", "--lnb", "ku-low", "--polarisation", "vertical"},
        "blindscan-sim: cannot read /nonexistent/list"},
+      {"a directory as the channel file",
+       {"--satellite", ".", "--lnb", "ku-low", "--polarisation", "vertical"},
+       "blindscan-sim: cannot read .: Is a directory\n"},
+      {"an endless channel file",
+       {"--satellite", "/dev/zero", "--lnb", "ku-low", "--polarisation", "vertical"},
+       "blindscan-sim: cannot read /dev/zero: larger than 16777216 bytes\n"},
+      {"a directory as the capture", {"--replay", "."},
+       "blindscan-sim: cannot read .: Is a directory\n"},
       {"value not a number",
        {"--satellite", bad_file, "--lnb", "ku-low", "--polarisation", "vertical"},
        std::string("blindscan-sim: ") + bad_file + ":3: SYMBOL_RATE 'fast' is not a number\n"},

@@ -3,6 +3,7 @@
 // Parsing blindscan-export's options.
 #include "export/export_options.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "export/satellites_xml.h"
@@ -27,11 +28,41 @@ bool take_option(const char* key, int argc, const char* const* argv, int& i,
   return true;
 }
 
-bool acceptable_name(const char* name) {
+// The length of the UTF-8 character at `text` that XML 1.0 takes as a
+// character, or 0: a malformed or overlong sequence, a surrogate, U+FFFE,
+// U+FFFF, or beyond U+10FFFF.
+size_t xml_character_length(const unsigned char* text) {
+  const unsigned char lead = text[0];
+  if (lead < 0x80) return 1;
   size_t length = 0;
-  for (; name[length] != '\0'; ++length) {
-    const auto c = static_cast<unsigned char>(name[length]);
+  uint32_t code = 0, lowest = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2, code = lead & 0x1fu, lowest = 0x80;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3, code = lead & 0x0fu, lowest = 0x800;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4, code = lead & 0x07u, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xc0u) != 0x80) return 0;
+    code = code << 6 | (text[i] & 0x3fu);
+  }
+  if (code < lowest || code > 0x10ffff) return 0;
+  if ((code >= 0xd800 && code <= 0xdfff) || code == 0xfffe || code == 0xffff) return 0;
+  return length;
+}
+
+bool acceptable_name(const char* name) {
+  const auto* text = reinterpret_cast<const unsigned char*>(name);
+  size_t length = 0;
+  while (text[length] != '\0') {
+    const unsigned char c = text[length];
     if (c < 0x20 || c == 0x7f) return false;
+    const size_t taken = xml_character_length(text + length);
+    if (taken == 0) return false;
+    length += taken;
   }
   return length < kMaxSatNameLength;
 }
@@ -97,8 +128,8 @@ const char* describe(options_problem problem) {
     case options_problem::bad_position:
       return "the position is degrees such as 23.5E, 55.5W or -55.5, not";
     case options_problem::bad_name:
-      return "the name must be shorter than 128 bytes, without control "
-             "characters:";
+      return "the name must be shorter than 128 bytes of UTF-8 text, without "
+             "control characters:";
     case options_problem::second_file:
       return "only one input file, not also";
     case options_problem::position_needed:

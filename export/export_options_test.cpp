@@ -99,6 +99,42 @@ TEST(ExportOptions, Refused) {
             options_problem::bad_name);
 }
 
+// A name goes into XML and SVG as it stands, so it must be UTF-8 text that
+// XML 1.0 takes: xmllint and rsvg-convert refuse anything else.
+TEST(ExportOptions, NameIsXmlCharactersInUtf8) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"ASCII", "Astra 3B", true},
+      {"two-byte character", "T\xc3\xbcrksat", true},
+      {"three-byte character", "\xe2\x82\xac", true},
+      {"four-byte character", "\xf0\x9f\x9b\xb0", true},
+      {"last character of Unicode", "\xf4\x8f\xbf\xbd", true},
+      {"a byte that is never UTF-8", "Astra\xff", false},
+      {"a lone lead byte at the end", "Astra\xc3", false},
+      {"a lead byte before ASCII", "\xc3(", false},
+      {"a lone continuation byte", "\x80", false},
+      {"overlong slash", "\xc0\xaf", false},
+      {"overlong three bytes", "\xe0\x80\xaf", false},
+      {"encoded surrogate", "\xed\xa0\x80", false},
+      {"U+FFFE", "\xef\xbf\xbe", false},
+      {"U+FFFF", "\xef\xbf\xbf", false},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
+      {"five-byte form", "\xf8\x88\x80\x80\x80", false},
+      {"cut four-byte character", "\xf0\x9f\x9b", false},
+  };
+  for (const Case& c : cases) {
+    export_options options;
+    const options_verdict verdict = parse({"--name", c.value}, options);
+    EXPECT_EQ(verdict.problem,
+              c.accepted ? options_problem::none : options_problem::bad_name)
+        << c.name;
+  }
+}
+
 TEST(ExportOptions, HelpNeedsNothingElse) {
   export_options options;
   EXPECT_EQ(parse({"--format", "satellites-xml", "--help"}, options).problem,

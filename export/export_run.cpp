@@ -4,6 +4,7 @@
 #include "export/export_run.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,21 +23,78 @@ namespace blindscan_export {
 
 namespace {
 
-bool write_all(int fd, const char* text, size_t size) {
+// After a stop, what is still to be written gets this long; output that
+// cannot go out by then is given up.
+constexpr int kStopGraceMs = 500;
+// After a stop, at most this much more input is read: the lines already on
+// their way (a pipe's worth), not an input that never ends.
+constexpr size_t kStopDrainBytes = 65536;
+// Writes after a poll never exceed what a pipe takes at once.
+constexpr size_t kWriteChunk = 4096;
+
+long long monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The stop descriptor of a run, and whether and when a stop came.
+class stop_watch {
+ public:
+  explicit stop_watch(int fd) : fd_(fd) {}
+  int fd() const { return fd_; }
+  bool watching() const { return fd_ >= 0 && !seen_; }
+  bool seen() const { return seen_; }
+  void see() {
+    seen_ = true;
+    deadline_ms_ = monotonic_ms() + kStopGraceMs;
+  }
+  // For poll: -1 (no limit) before a stop, then the time left.
+  int timeout_ms() const {
+    if (!seen_) return -1;
+    const long long left = deadline_ms_ - monotonic_ms();
+    return left > 0 ? static_cast<int>(left) : 0;
+  }
+
+ private:
+  int fd_;
+  bool seen_ = false;
+  long long deadline_ms_ = 0;
+};
+
+enum class write_result { written, failed, given_up };
+
+// Writes all of `text`; with a stop descriptor, waits for the output beside
+// it, so that a stop is seen while a reader takes nothing, and gives up once
+// the time after a stop has run out.
+write_result write_all(int fd, const char* text, size_t size, stop_watch& stop) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, text, size);
+    size_t chunk = size;
+    if (stop.fd() >= 0) {
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {stop.fd(), POLLIN, 0}};
+      const int ready = ::poll(fds, stop.watching() ? 2 : 1, stop.timeout_ms());
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return write_result::given_up;
+      if (ready > 0 && stop.watching() && fds[1].revents != 0) {
+        stop.see();
+        continue;
+      }
+      chunk = size < kWriteChunk ? size : kWriteChunk;
+    }
+    const ssize_t written = ::write(fd, text, chunk);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return write_result::failed;
     }
     text += written;
     size -= static_cast<size_t>(written);
   }
-  return true;
+  return write_result::written;
 }
 
 bool write_text(int fd, const char* text) {
-  return write_all(fd, text, std::strlen(text));
+  stop_watch none(-1);
+  return write_all(fd, text, std::strlen(text), none) == write_result::written;
 }
 
 struct message {
@@ -94,7 +152,7 @@ message failure_message(const char* what, int error) {
 // Output through a fixed buffer, written when full and at the end.
 class buffered_output : public text_sink {
  public:
-  explicit buffered_output(int fd) : fd_(fd) {}
+  buffered_output(int fd, stop_watch& stop) : fd_(fd), stop_(stop) {}
   bool put(const char* text) override {
     for (; *text != '\0'; ++text) {
       if (used_ == sizeof buffer_ && !flush()) return false;
@@ -103,30 +161,34 @@ class buffered_output : public text_sink {
     return true;
   }
   bool flush() {
-    const bool ok = write_all(fd_, buffer_, used_);
+    result_ = write_all(fd_, buffer_, used_, stop_);
     used_ = 0;
-    return ok;
+    return result_ == write_result::written;
   }
+  write_result result() const { return result_; }
 
  private:
   int fd_;
+  stop_watch& stop_;
   char buffer_[4096] = {};
   size_t used_ = 0;
+  write_result result_ = write_result::written;
 };
 
 // The lines of one run, taken one at a time.
 class exporter {
  public:
-  exporter(const export_options& options, int output_fd, int error_fd)
-      : options_(options), output_fd_(output_fd), error_fd_(error_fd) {}
+  exporter(const export_options& options, int output_fd, int error_fd,
+           stop_watch& stop)
+      : options_(options), output_fd_(output_fd), error_fd_(error_fd), stop_(stop) {}
 
-  bool begin() {
-    if (options_.format != output_format::satellites_xml) return true;
+  write_result begin() {
+    if (options_.format != output_format::satellites_xml) return write_result::written;
     return write_output(
         format_sat_opening(options_.name, options_.position_tenths).text);
   }
 
-  bool take_line(std::string_view line, bool overlong) {
+  write_result take_line(std::string_view line, bool overlong) {
     ++line_number_;
     found_transponder t;
     const line_verdict verdict =
@@ -135,12 +197,12 @@ class exporter {
     if (verdict.problem != line_problem::none) {
       skipped_ = true;
       (void)write_text(error_fd_, line_message(line_number_, verdict).text);
-      return true;
+      return write_result::written;
     }
-    if (seen_.seen_before(t)) return true;
+    if (seen_.seen_before(t)) return write_result::written;
     if (options_.format == output_format::svg) {
       plan_.add(t);
-      return true;
+      return write_result::written;
     }
     if (options_.format == output_format::satellites_xml) {
       return write_output(format_xml_transponder(t).text);
@@ -148,77 +210,93 @@ class exporter {
     return write_output(format_dvbv5_entry(t).text);
   }
 
-  bool finish() {
+  write_result finish() {
     if (options_.format == output_format::svg) {
-      buffered_output out(output_fd_);
+      buffered_output out(output_fd_, stop_);
       if (plan_.write_svg(options_.name, options_.has_position,
                           options_.position_tenths, out) &&
           out.flush()) {
-        return true;
+        return write_result::written;
       }
+      if (out.result() == write_result::given_up) return write_result::given_up;
       (void)write_text(error_fd_, failure_message("write output", errno).text);
-      return false;
+      return write_result::failed;
     }
-    if (options_.format != output_format::satellites_xml) return true;
+    if (options_.format != output_format::satellites_xml) return write_result::written;
     return write_output(kSatClosing);
   }
 
   bool lines_skipped() const { return skipped_; }
 
  private:
-  bool write_output(const char* text) const {
-    if (write_text(output_fd_, text)) return true;
-    (void)write_text(error_fd_, failure_message("write output", errno).text);
-    return false;
+  write_result write_output(const char* text) const {
+    const write_result result = write_all(output_fd_, text, std::strlen(text), stop_);
+    if (result == write_result::failed) {
+      (void)write_text(error_fd_, failure_message("write output", errno).text);
+    }
+    return result;
   }
 
   const export_options& options_;
   int output_fd_;
   int error_fd_;
+  stop_watch& stop_;
   uint64_t line_number_ = 0;
   bool skipped_ = false;
   duplicate_filter seen_;
   band_plan plan_;
 };
 
-enum class readiness { input, stop, nothing };
+enum class readiness { input, nothing };
 
-// Waits until the input can be read or `stop_fd` is readable; once
-// `stopping`, only looks whether the input has something left.
-readiness wait_for_input(int input_fd, int stop_fd, bool stopping) {
-  if (stop_fd < 0) return readiness::input;
-  pollfd fds[2] = {{input_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
-  const int ready = ::poll(fds, stopping ? 1 : 2, stopping ? 0 : -1);
+// Waits until the input can be read, or a stop comes; once stopped, only
+// looks whether the input has something left.
+readiness wait_for_input(int input_fd, stop_watch& stop) {
+  if (stop.fd() < 0) return readiness::input;
+  pollfd fds[2] = {{input_fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
+  const int ready = ::poll(fds, stop.watching() ? 2 : 1, stop.seen() ? 0 : -1);
   if (ready < 0) return errno == EINTR ? readiness::nothing : readiness::input;
-  if (fds[0].revents != 0) return readiness::input;
-  if (stopping || fds[1].revents != 0) return readiness::stop;
-  return readiness::nothing;
+  // The stop first: an input that never runs dry must not hide it.
+  if (stop.watching() && fds[1].revents != 0) {
+    stop.see();
+    return readiness::nothing;
+  }
+  return fds[0].revents != 0 ? readiness::input : readiness::nothing;
+}
+
+// The outcome of a write that did not succeed.
+export_outcome cut_short(write_result result, bool lines_skipped) {
+  return {result == write_result::given_up ? export_stop::stopped
+                                           : export_stop::write_failed,
+          lines_skipped};
 }
 
 }  // namespace
 
 export_outcome run_export(const export_options& options, int input_fd,
                           int output_fd, int error_fd, int stop_fd) {
-  exporter out(options, output_fd, error_fd);
+  stop_watch stop(stop_fd);
+  exporter out(options, output_fd, error_fd, stop);
   export_outcome outcome;
-  if (!out.begin()) return {export_stop::write_failed, false};
+  write_result written = out.begin();
+  if (written != write_result::written) return cut_short(written, false);
 
   // One byte beyond the longest line, for a carriage return before the
   // newline.
   char line[kMaxLineLength + 1];
   size_t length = 0;
   bool overlong = false;
-  bool stopping = false;
+  size_t drained = 0;
+  bool cut = false;  // the input was left unread after a stop
   for (;;) {
-    const readiness ready = wait_for_input(input_fd, stop_fd, stopping);
-    if (ready == readiness::nothing) continue;
-    if (ready == readiness::stop) {
+    const bool stopped_before = stop.seen();
+    const readiness ready = wait_for_input(input_fd, stop);
+    if (ready == readiness::nothing) {
       // Lines already on their way are kept: the input is drained first.
-      if (stopping) {
+      if (stopped_before) {
         outcome.stop = export_stop::stopped;
         break;
       }
-      stopping = true;
       continue;
     }
     char chunk[512];
@@ -230,14 +308,13 @@ export_outcome run_export(const export_options& options, int input_fd,
       break;
     }
     if (count == 0) {
-      outcome.stop = stopping ? export_stop::stopped : export_stop::end_of_input;
+      outcome.stop = stop.seen() ? export_stop::stopped : export_stop::end_of_input;
       break;
     }
     for (ssize_t i = 0; i < count; ++i) {
       if (chunk[i] == '\n') {
-        if (!out.take_line({line, length}, overlong)) {
-          return {export_stop::write_failed, out.lines_skipped()};
-        }
+        written = out.take_line({line, length}, overlong);
+        if (written != write_result::written) return cut_short(written, out.lines_skipped());
         length = 0;
         overlong = false;
       } else if (length < sizeof line) {
@@ -246,11 +323,21 @@ export_outcome run_export(const export_options& options, int input_fd,
         overlong = true;
       }
     }
+    if (stop.seen()) {
+      drained += static_cast<size_t>(count);
+      if (drained >= kStopDrainBytes) {
+        outcome.stop = export_stop::stopped;
+        cut = true;
+        break;
+      }
+    }
   }
-  if ((length > 0 || overlong) && !out.take_line({line, length}, overlong)) {
-    return {export_stop::write_failed, out.lines_skipped()};
+  if ((length > 0 || overlong) && !cut) {
+    written = out.take_line({line, length}, overlong);
+    if (written != write_result::written) return cut_short(written, out.lines_skipped());
   }
-  if (!out.finish()) return {export_stop::write_failed, out.lines_skipped()};
+  written = out.finish();
+  if (written != write_result::written) return cut_short(written, out.lines_skipped());
   outcome.lines_skipped = out.lines_skipped();
   return outcome;
 }

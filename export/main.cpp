@@ -4,38 +4,53 @@
 // DVBv5 channel file or of a satellites.xml <sat> element.
 #include <fcntl.h>
 #include <sys/signalfd.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
-#include "driver/decimal.h"
 #include "export/export_options.h"
 #include "export/export_run.h"
 
 namespace {
 
-void say(const char* text) {
-  (void)!::write(STDERR_FILENO, text, std::strlen(text));
+// One message on standard error, in one write however long its parts.
+template <size_t N>
+void say(const char* const (&parts)[N]) {
+  iovec pieces[N];
+  for (size_t i = 0; i < N; ++i) {
+    pieces[i] = {const_cast<char*>(parts[i]), std::strlen(parts[i])};
+  }
+  (void)!::writev(STDERR_FILENO, pieces, static_cast<int>(N));
 }
 
 int refuse(const blindscan_export::options_verdict& verdict) {
-  char text[512];
-  blindscan::text_builder(text)
-      .append("blindscan-export: ")
-      .append(blindscan_export::describe(verdict.problem))
-      .append(" '")
-      .append(verdict.word)
-      .append("'\n")
-      .append(blindscan_export::kUsage);
-  say(text);
+  say({"blindscan-export: ", blindscan_export::describe(verdict.problem), " '",
+       verdict.word, "'\n", blindscan_export::kUsage});
   return 2;
+}
+
+// Standard input, output and error that are closed get /dev/null opened the
+// other way round in their place, so that no descriptor the run opens lands
+// there, and reading or writing them still fails as on a closed one.
+void hold_closed_standard_descriptors() {
+  const int placeholder_mode[3] = {O_WRONLY, O_RDONLY, O_RDONLY};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", placeholder_mode[fd]);
+    if (held >= 0 && held != fd) {
+      (void)::dup2(held, fd);
+      (void)::close(held);
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  hold_closed_standard_descriptors();
   blindscan_export::export_options options;
   const blindscan_export::options_verdict verdict =
       blindscan_export::parse_export_options(argc, argv, options);
@@ -52,14 +67,7 @@ int main(int argc, char** argv) {
   if (options.file != nullptr && std::strcmp(options.file, "-") != 0) {
     input_fd = ::open(options.file, O_RDONLY | O_CLOEXEC);
     if (input_fd < 0) {
-      char text[512];
-      blindscan::text_builder(text)
-          .append("blindscan-export: cannot read ")
-          .append(options.file)
-          .append(": ")
-          .append(std::strerror(errno))
-          .append("\n");
-      say(text);
+      say({"blindscan-export: cannot read ", options.file, ": ", std::strerror(errno), "\n"});
       return 2;
     }
   }

@@ -8,9 +8,11 @@
  * bounds; each read of bs_ctrl from the start is a poll. Every access is
  * recorded with its monotonic time in /proc/bs_sim/log.
  *
- * Commands written to /proc/bs_sim/control, one a line:
+ * Commands written to /proc/bs_sim/control, one a line (a write may hold
+ * several; the first that fails ends it with its error):
  *   result N TEXT   append a result (its nine numbers) to frontend N's list
- *   pace N MS       a result every MS milliseconds instead of one a poll
+ *   pace N MS       a result every MS milliseconds instead of one a poll,
+ *                   from the next request on (a scan keeps its pace)
  *   refuse N        refuse the request write with -EINVAL
  *   hide-info N     no bs_info until the first result
  *   vanish N STEP   remove frontend N's directory after result STEP
@@ -18,6 +20,7 @@
  * SPDX-FileCopyrightText: 2026 The blindscan authors
  */
 #include <linux/ctype.h>
+#include <linux/delay.h>
 #include <linux/kernel.h>
 #include <linux/ktime.h>
 #include <linux/module.h>
@@ -35,10 +38,17 @@
 #define BS_REQUEST_SIZE 256
 #define BS_LOG_SIZE (1024 * 1024)
 #define BS_COMMAND_SIZE 256
+#define BS_CONTROL_SIZE 4096
+#define BS_LOG_RESERVE 64
 
 static unsigned int frontends = 1;
 module_param(frontends, uint, 0444);
 MODULE_PARM_DESC(frontends, "number of frontends, 1 to 16");
+
+static unsigned int exit_pause_ms;
+module_param(exit_pause_ms, uint, 0644);
+MODULE_PARM_DESC(exit_pause_ms,
+		 "pause of an unload between stopping work and removing files");
 
 struct bs_entry {
 	u64 tuner_hz;
@@ -60,8 +70,10 @@ struct bs_frontend {
 	u32 counter;
 	char result[BS_TEXT_SIZE];
 	unsigned int pace_ms;
+	unsigned int scan_pace_ms;
 	bool refuse_request;
 	bool hide_info;
+	bool info_removing;
 	unsigned int vanish_step;
 	ktime_t start;
 	struct delayed_work pace_work;
@@ -75,7 +87,15 @@ struct bs_open {
 	char text[BS_TEXT_SIZE];
 };
 
+/*
+ * bs_lock guards the frontends and the log. bs_remove_lock is held, before
+ * bs_lock, around every removal of a proc entry but the unload's: a removal
+ * waits for the entry's open files to be released, and bs_release takes
+ * bs_lock, so no removal happens under bs_lock.
+ */
 static DEFINE_MUTEX(bs_lock);
+static DEFINE_MUTEX(bs_remove_lock);
+static bool bs_going;	/* the module is being unloaded; under bs_lock */
 static struct bs_frontend bs_frontends[BS_MAX_FRONTENDS];
 static struct proc_dir_entry *bs_stb;
 static struct proc_dir_entry *bs_own;
@@ -100,9 +120,14 @@ static __printf(1, 2) void bs_note(const char *fmt, ...)
 	n = scnprintf(bs_log + bs_log_len, room, "%llu.%09u ", seconds,
 		      nanoseconds);
 	va_start(args, fmt);
-	n += vscnprintf(bs_log + bs_log_len + n, room - n, fmt, args);
+	n += vscnprintf(bs_log + bs_log_len + n, room - BS_LOG_RESERVE - n,
+			fmt, args);
 	va_end(args);
-	if ((size_t)n + 2 >= room) {
+	if ((size_t)n + 2 >= room - BS_LOG_RESERVE) {
+		n = scnprintf(bs_log + bs_log_len, room,
+			      "%llu.%09u log full, later lines dropped\n",
+			      seconds, nanoseconds);
+		bs_log_len += n;
 		bs_log_full = true;
 		return;
 	}
@@ -139,24 +164,28 @@ static void bs_apply(struct bs_frontend *fe, unsigned int step)
 	strscpy(fe->result, e->text, sizeof(fe->result));
 	fe->counter++;
 	bs_note("found frontend/%d counter %u", fe->index, fe->counter);
-	if (fe->hide_info && !fe->info && fe->dir) {
+	if (fe->hide_info && !fe->info && fe->dir && !fe->info_removing &&
+	    !bs_going) {
 		fe->info = proc_create_data("bs_info", 0444, fe->dir,
 					    &bs_file_ops, fe);
 		bs_note("appear frontend/%d/bs_info", fe->index);
 	}
-	if (fe->vanish_step && fe->counter == fe->vanish_step)
+	if (fe->vanish_step && fe->counter == fe->vanish_step && !bs_going)
 		schedule_work(&fe->vanish_work);
 }
 
-/* The results due by now; the scan ends once every one is due. */
+/*
+ * The results due by now; the scan ends once every one is due.
+ * REQUIRES: bs_lock held.
+ */
 static void bs_advance(struct bs_frontend *fe)
 {
 	unsigned int due = fe->next_step + 1;
 
-	if (fe->pace_ms) {
+	if (fe->scan_pace_ms) {
 		s64 elapsed = ktime_ms_delta(ktime_get(), fe->start);
 
-		due = (unsigned int)div_u64(elapsed, fe->pace_ms) + 1;
+		due = (unsigned int)div_u64(elapsed, fe->scan_pace_ms) + 1;
 	}
 	while (fe->next_step < due && fe->next_step < fe->step_count)
 		bs_apply(fe, fe->next_step++);
@@ -173,13 +202,13 @@ static void bs_pace(struct work_struct *work)
 	u32 into_step;
 
 	mutex_lock(&bs_lock);
-	if (fe->started && fe->busy) {
+	if (fe->started && fe->busy && fe->scan_pace_ms) {
 		bs_advance(fe);
-		div_u64_rem(ktime_ms_delta(ktime_get(), fe->start), fe->pace_ms,
-			    &into_step);
-		if (fe->busy)
+		div_u64_rem(ktime_ms_delta(ktime_get(), fe->start),
+			    fe->scan_pace_ms, &into_step);
+		if (fe->busy && !bs_going)
 			schedule_delayed_work(&fe->pace_work,
-					      msecs_to_jiffies(fe->pace_ms -
+					      msecs_to_jiffies(fe->scan_pace_ms -
 							       into_step));
 	}
 	mutex_unlock(&bs_lock);
@@ -191,6 +220,7 @@ static void bs_vanish(struct work_struct *work)
 					      vanish_work);
 	struct proc_dir_entry *dir;
 
+	mutex_lock(&bs_remove_lock);
 	mutex_lock(&bs_lock);
 	dir = fe->dir;
 	fe->dir = NULL;
@@ -198,6 +228,7 @@ static void bs_vanish(struct work_struct *work)
 	bs_note("vanish frontend/%d", fe->index);
 	mutex_unlock(&bs_lock);
 	proc_remove(dir);
+	mutex_unlock(&bs_remove_lock);
 }
 
 /* REQUIRES: bs_lock held. */
@@ -226,18 +257,19 @@ static void bs_start(struct bs_frontend *fe, const u32 *bounds)
 	fe->busy = 1;
 	fe->counter = 0;
 	fe->result[0] = '\0';
-	if (fe->pace_ms) {
+	fe->scan_pace_ms = fe->pace_ms;
+	if (fe->scan_pace_ms) {
 		bs_advance(fe);
-		if (fe->busy)
-			schedule_delayed_work(&fe->pace_work,
-					      msecs_to_jiffies(fe->pace_ms));
+		if (fe->busy && !bs_going)
+			mod_delayed_work(system_wq, &fe->pace_work,
+					 msecs_to_jiffies(fe->scan_pace_ms));
 	}
 }
 
 /* REQUIRES: bs_lock held. A read of bs_ctrl from the start is a poll. */
 static void bs_poll(struct bs_frontend *fe)
 {
-	if (fe->started && !fe->pace_ms)
+	if (fe->started && !fe->scan_pace_ms)
 		bs_advance(fe);
 }
 
@@ -424,8 +456,13 @@ static int bs_result_command(struct bs_frontend *fe, const char *text)
 	return 0;
 }
 
-/* REQUIRES: bs_lock held. */
-static int bs_command(char *line)
+/*
+ * One command. An entry that hide-info takes away is left in *remove, for
+ * the caller to remove once it has released bs_lock.
+ * REQUIRES: bs_lock and bs_remove_lock held.
+ */
+static int bs_command(char *line, struct bs_frontend **fe_out,
+		      struct proc_dir_entry **remove)
 {
 	char word[16];
 	unsigned int n, value;
@@ -437,6 +474,7 @@ static int bs_command(char *line)
 	if (n >= frontends)
 		return -ENODEV;
 	fe = &bs_frontends[n];
+	*fe_out = fe;
 	if (!strcmp(word, "result"))
 		return bs_result_command(fe, line + used);
 	if (!strcmp(word, "refuse")) {
@@ -445,9 +483,10 @@ static int bs_command(char *line)
 	}
 	if (!strcmp(word, "hide-info")) {
 		fe->hide_info = true;
-		if (fe->info && !fe->started) {
-			proc_remove(fe->info);
+		if (fe->info && !fe->started && !bs_going) {
+			*remove = fe->info;
 			fe->info = NULL;
+			fe->info_removing = true;
 		}
 		return 0;
 	}
@@ -462,21 +501,51 @@ static int bs_command(char *line)
 	return 0;
 }
 
+static int bs_control_line(char *line)
+{
+	struct proc_dir_entry *remove = NULL;
+	struct bs_frontend *fe = NULL;
+	char word[16] = "";
+	int error;
+
+	if (strlen(line) >= BS_COMMAND_SIZE)
+		return -EINVAL;
+	strscpy(word, line, sizeof(word));
+	word[strcspn(word, " \t")] = '\0';
+	mutex_lock(&bs_remove_lock);
+	mutex_lock(&bs_lock);
+	error = bs_command(line, &fe, &remove);
+	bs_note("control %s frontend/%d -> %d", word, fe ? fe->index : -1,
+		error);
+	mutex_unlock(&bs_lock);
+	if (remove) {
+		proc_remove(remove);
+		mutex_lock(&bs_lock);
+		fe->info_removing = false;
+		mutex_unlock(&bs_lock);
+	}
+	mutex_unlock(&bs_remove_lock);
+	return error;
+}
+
 static ssize_t bs_control_write(struct file *file, const char __user *buf,
 				size_t size, loff_t *pos)
 {
-	char line[BS_COMMAND_SIZE];
-	int error;
+	char *text, *rest, *line;
+	int error = 0;
 
-	if (size >= sizeof(line))
+	if (size > BS_CONTROL_SIZE)
 		return -EINVAL;
-	if (copy_from_user(line, buf, size))
-		return -EFAULT;
-	line[size] = '\0';
-	strim(line);
-	mutex_lock(&bs_lock);
-	error = bs_command(line);
-	mutex_unlock(&bs_lock);
+	text = memdup_user_nul(buf, size);
+	if (IS_ERR(text))
+		return PTR_ERR(text);
+	rest = text;
+	while (!error && (line = strsep(&rest, "\n"))) {
+		line = strim(line);
+		if (*line)
+			error = bs_control_line(line);
+	}
+	kfree(text);
 	return error ? error : size;
 }
 
@@ -536,6 +605,11 @@ static int __init bs_init(void)
 		INIT_WORK(&fe->vanish_work, bs_vanish);
 	}
 	bs_stb = proc_mkdir("stb", NULL);
+	if (!bs_stb) {
+		pr_err("bs_sim: cannot make /proc/stb; is another driver loaded?\n");
+		bs_free();
+		return -EEXIST;
+	}
 	frontend_dir = proc_mkdir("frontend", bs_stb);
 	bs_own = proc_mkdir("bs_sim", NULL);
 	if (!frontend_dir || !bs_own ||
@@ -566,16 +640,26 @@ fail:
 	return -ENOMEM;
 }
 
+/*
+ * Open files do not hold the module: once bs_going is set no path schedules
+ * work, so the work cancelled stays cancelled; removing the files then waits
+ * for the accesses in flight.
+ */
 static void __exit bs_exit(void)
 {
 	unsigned int i;
 
+	mutex_lock(&bs_lock);
+	bs_going = true;
+	mutex_unlock(&bs_lock);
 	for (i = 0; i < frontends; i++) {
 		cancel_delayed_work_sync(&bs_frontends[i].pace_work);
 		cancel_work_sync(&bs_frontends[i].vanish_work);
 	}
-	proc_remove(bs_stb);
+	if (exit_pause_ms)
+		msleep(exit_pause_ms);
 	proc_remove(bs_own);
+	proc_remove(bs_stb);
 	bs_free();
 }
 

@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "sim/private_proc.h"
 #include "sim/satellite.h"
 #include "sim/scenario.h"
+#include "sim/text_file.h"
 
 namespace blindscan_sim {
 namespace {
@@ -70,15 +69,6 @@ struct options {
   bool print_sweep = false;
   std::vector<char*> command;
 };
-
-bool read_whole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
-}
 
 std::optional<options> parse_options(int argc, char** argv) {
   options o;
@@ -195,9 +185,8 @@ std::optional<scenario> load(const options& o, std::string& summary) {
                             : !o.satellite_path.empty() ? o.satellite_path
                                                         : o.scenario_path;
   std::string text;
-  if (!read_whole(path, text)) {
-    std::fprintf(stderr, "blindscan-sim: cannot read %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+  if (const int error = read_text_file(path, text); error != 0) {
+    std::fprintf(stderr, "blindscan-sim: %s\n", read_failure(path, error).c_str());
     return std::nullopt;
   }
   scenario_error error;

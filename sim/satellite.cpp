@@ -4,6 +4,7 @@
 #include "sim/satellite.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <utility>
@@ -69,6 +70,11 @@ expressed express(const channel& c, lnb_kind lnb, polarisation pol) {
   const auto pilot = code_of(c.pilot, kPilotWords, kPilotAuto);
   const auto rolloff = code_of(c.rolloff, kRolloffWords, kRolloffAuto);
   const bool psk8 = c.modulation == "PSK/8";
+  // Within 32 bits, the tuner frequency cannot overflow.
+  if (c.frequency_khz <= 0 || c.frequency_khz > INT32_MAX) {
+    e.why_not = "frequency outside 1 to 2147483647 kHz";
+    return e;
+  }
   e.transponder.tuner_khz = tuner_khz(c.frequency_khz, lnb);
   e.transponder.symbol_rate = c.symbol_rate;
   if (!on_pol) e.why_not = "polarisation " + c.polarization;

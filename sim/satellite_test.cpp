@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace blindscan_sim {
@@ -103,6 +104,14 @@ TEST(SatelliteSweep, NamesCodesOrLeavesTheEntryOut) {
        "ROLLOFF 15"},
       {"unknown pilot", [](channel& c) { c.pilot = "MAYBE"; }, "",
        "PILOT MAYBE"},
+      {"frequency at the 64-bit minimum",
+       [](channel& c) { c.frequency_khz = INT64_MIN; }, "",
+       "frequency outside 1 to 2147483647 kHz"},
+      {"frequency at the 64-bit maximum",
+       [](channel& c) { c.frequency_khz = INT64_MAX; }, "",
+       "frequency outside 1 to 2147483647 kHz"},
+      {"frequency 0", [](channel& c) { c.frequency_khz = 0; }, "",
+       "frequency outside 1 to 2147483647 kHz"},
       {"symbol rate beyond 32 bits",
        [](channel& c) { c.symbol_rate = 3000000000; }, "",
        "symbol rate outside 32 bits"},
