@@ -4,6 +4,7 @@
 #include "box/box_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,9 +32,12 @@ long long now_ms() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// poll's timeout takes no time structure: a receiver kernel without the
+// 32-bit time calls has it, while musl's nanosleep would ask for those.
 void sleep_ms(long ms) {
-  timespec pause{ms / 1000, (ms % 1000) * 1000000};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  const long long until = now_ms() + ms;
+  for (long long left = ms; left > 0; left = until - now_ms()) {
+    ::poll(nullptr, 0, static_cast<int>(left));
   }
 }
 

@@ -34,6 +34,7 @@ class report {
 };
 
 long long now_ms();
+// Sleeps `ms` milliseconds on any kernel, signals or not.
 void sleep_ms(long ms);
 
 // The whole file in file_buffer; its size, or -1.

@@ -81,6 +81,7 @@ bool read_box_results(const std::string& path, box_results& results) {
     if (kind == "case") read_case(words, results.cases[name]);
     else if (kind == "out") results.lines[name].push_back(text + "\n");
     else if (kind == "export") results.exported[name] += text + "\n";
+    else if (kind == "modulelog") results.module_logs[name] += text + "\n";
     else if (kind == "log") {
       module_event e;
       std::istringstream event(text);

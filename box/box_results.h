@@ -33,6 +33,7 @@ struct box_results {
   long unload_status = -1, unload_at_ms = -1;
   long tool_vm_hwm_kb = -1;  // VmHWM of the tool in the middle of a scan
   std::map<std::string, std::string> module_cases;  // NAME: "ok" or "failed: WHY"
+  std::map<std::string, std::string> module_logs;   // NAME: the log's end, if failed
   std::vector<std::string> errors;
 
   // Log events that start with `prefix`.

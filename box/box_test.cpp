@@ -332,7 +332,10 @@ TEST_F(Box, DriverModuleSurvivesItsFaultCases) {
     for (const char* module_case : kModuleCases) {
       const auto found = r.module_cases.find(module_case);
       ASSERT_NE(found, r.module_cases.end()) << name << ": " << module_case << " never ran";
-      EXPECT_EQ(found->second, "ok") << name << ": " << module_case;
+      const auto log = r.module_logs.find(module_case);
+      EXPECT_EQ(found->second, "ok")
+          << name << ": " << module_case << "; the module log ended:\n"
+          << (log == r.module_logs.end() ? "" : log->second);
     }
   }
 }

@@ -366,6 +366,24 @@ bool unloads_at_the_end(text_builder& why) {
   return true;
 }
 
+// The module log's last lines, as "modulelog NAME LINE", to tell why a case
+// failed.
+void report_log_tail(report& r, const char* name) {
+  const long size = read_file(kLog);
+  if (size <= 0) return;
+  const char* from = file_buffer + size;
+  for (int lines = 0; from > file_buffer && lines <= 30; --from) lines += from[-1] == '\n';
+  for (const char* line = from; *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    if (end == nullptr) break;
+    r.put("modulelog ");
+    r.put(name);
+    r.put(" ");
+    r.put(line, static_cast<size_t>(end - line + 1));
+    line = end + 1;
+  }
+}
+
 using module_case = bool (*)(text_builder&);
 constexpr module_case kCases[] = {
     hide_info_with_info_open, pace_to_zero_mid_scan,           pace_from_zero_mid_scan,
@@ -388,6 +406,7 @@ void run_module_cases(report& r) {
       text_builder(line).append(kModuleCases[i]).append(ok ? " ok" : " failed: ").append(
           ok ? "" : why);
       r.line("module ", line);
+      if (!ok) report_log_tail(r, kModuleCases[i]);
       _exit(0);
     }
     const long long deadline = now_ms() + kCaseDeadlineMs;

@@ -105,10 +105,13 @@ static size_t bs_log_len;
 static bool bs_log_full;
 static char bs_shown[4 * BS_REQUEST_SIZE + 8];	/* under bs_lock */
 
-/* REQUIRES: bs_lock held. */
+/*
+ * A line of the log; once a line no longer fits beside the room kept for it,
+ * a last line says the log is full. REQUIRES: bs_lock held.
+ */
 static __printf(1, 2) void bs_note(const char *fmt, ...)
 {
-	size_t room = BS_LOG_SIZE - bs_log_len;
+	size_t room = BS_LOG_SIZE - BS_LOG_RESERVE - bs_log_len;
 	va_list args;
 	u64 seconds;
 	u32 nanoseconds;
@@ -120,11 +123,10 @@ static __printf(1, 2) void bs_note(const char *fmt, ...)
 	n = scnprintf(bs_log + bs_log_len, room, "%llu.%09u ", seconds,
 		      nanoseconds);
 	va_start(args, fmt);
-	n += vscnprintf(bs_log + bs_log_len + n, room - BS_LOG_RESERVE - n,
-			fmt, args);
+	n += vscnprintf(bs_log + bs_log_len + n, room - n, fmt, args);
 	va_end(args);
-	if ((size_t)n + 2 >= room - BS_LOG_RESERVE) {
-		n = scnprintf(bs_log + bs_log_len, room,
+	if ((size_t)n + 2 >= room) {
+		n = scnprintf(bs_log + bs_log_len, BS_LOG_SIZE - bs_log_len,
 			      "%llu.%09u log full, later lines dropped\n",
 			      seconds, nanoseconds);
 		bs_log_len += n;
