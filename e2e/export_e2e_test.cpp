@@ -315,7 +315,6 @@ TEST_F(Export, NamesThatAreNotXmlTextAreRefused) {
 TEST_F(Export, ClosedStandardInputIsAnInputThatCannotBeRead) {
   std::vector<std::string> argv = {"timeout", "-s", "KILL", "10", "sh", "-c", "exec \"$@\" <&-", "sh"};
   for (const std::string& word : export_command()) argv.push_back(word);
-  if (argv.size() > 9) GTEST_SKIP() << "an emulator takes the closed descriptor for itself";
   const command_output out = run_command(argv);
   EXPECT_EQ(out.status, 2) << out.err;
   EXPECT_EQ(out.err, "blindscan-export: cannot read input: Bad file descriptor\n");

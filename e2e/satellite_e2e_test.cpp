@@ -395,11 +395,11 @@ TEST_F(RealSatellite, AFrequencyBeyond32BitsIsLeftOut) {
                          "[REAL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 11000000\n"
                          "\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n";
   for (const char* lnb : {"ku-low", "ku-high", "c-band"}) {
-    const command_output sweep = run_command({sim_binary(), "--satellite", path, "--lnb", lnb,
+    const command_output printed = run_command({sim_binary(), "--satellite", path, "--lnb", lnb,
                                               "--polarisation", "vertical", "--print-sweep"});
-    EXPECT_EQ(sweep.status, 0) << lnb << ": " << sweep.err;
-    EXPECT_EQ(sweep.lines.size(), std::string(lnb) == "ku-low" ? 1u : 0u) << lnb;
-    EXPECT_EQ(sweep.err.find("runtime error"), std::string::npos) << lnb << ": " << sweep.err;
+    EXPECT_EQ(printed.status, 0) << lnb << ": " << printed.err;
+    EXPECT_EQ(printed.lines.size(), std::string(lnb) == "ku-low" ? 1u : 0u) << lnb;
+    EXPECT_EQ(printed.err.find("runtime error"), std::string::npos) << lnb << ": " << printed.err;
   }
   std::remove(path);
 }

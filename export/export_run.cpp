@@ -4,7 +4,7 @@
 #include "export/export_run.h"
 
 #include <poll.h>
-#include <time.h>
+#include <sys/times.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,18 +25,22 @@ namespace {
 
 // After a stop, what is still to be written gets this long; output that
 // cannot go out by then is given up.
-constexpr int kStopGraceMs = 500;
+constexpr unsigned long kStopGraceMs = 500;
 // After a stop, at most this much more input is read: the lines already on
 // their way (a pipe's worth), not an input that never ends.
 constexpr size_t kStopDrainBytes = 65536;
 // Writes after a poll never exceed what a pipe takes at once.
 constexpr size_t kWriteChunk = 4096;
 
-long long monotonic_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+// Elapsed time in the clock ticks of times(), 100 a second on Linux. The
+// call takes no time structure, so it holds on kernels with either kind of
+// time calls, and brings no clock code into the receiver binaries; the
+// count wraps, so only differences are taken, unsigned.
+unsigned long ticks_now() {
+  tms unused{};
+  return static_cast<unsigned long>(::times(&unused));
 }
+constexpr unsigned long kTickMs = 10;
 
 // The stop descriptor of a run, and whether and when a stop came.
 class stop_watch {
@@ -47,19 +51,19 @@ class stop_watch {
   bool seen() const { return seen_; }
   void see() {
     seen_ = true;
-    deadline_ms_ = monotonic_ms() + kStopGraceMs;
+    seen_at_ = ticks_now();
   }
   // For poll: -1 (no limit) before a stop, then the time left.
   int timeout_ms() const {
     if (!seen_) return -1;
-    const long long left = deadline_ms_ - monotonic_ms();
-    return left > 0 ? static_cast<int>(left) : 0;
+    const unsigned long spent = (ticks_now() - seen_at_) * kTickMs;
+    return spent < kStopGraceMs ? static_cast<int>(kStopGraceMs - spent) : 0;
   }
 
  private:
   int fd_;
   bool seen_ = false;
-  long long deadline_ms_ = 0;
+  unsigned long seen_at_ = 0;
 };
 
 enum class write_result { written, failed, given_up };

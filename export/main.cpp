@@ -10,20 +10,22 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 #include "export/export_options.h"
 #include "export/export_run.h"
 
 namespace {
 
-// One message on standard error, in one write however long its parts.
-template <size_t N>
-void say(const char* const (&parts)[N]) {
-  iovec pieces[N];
-  for (size_t i = 0; i < N; ++i) {
-    pieces[i] = {const_cast<char*>(parts[i]), std::strlen(parts[i])};
+// One message of up to eight parts on standard error, in one write however
+// long they are.
+void say(std::initializer_list<const char*> parts) {
+  iovec pieces[8];
+  int count = 0;
+  for (const char* part : parts) {
+    if (count < 8) pieces[count++] = {const_cast<char*>(part), std::strlen(part)};
   }
-  (void)!::writev(STDERR_FILENO, pieces, static_cast<int>(N));
+  (void)!::writev(STDERR_FILENO, pieces, count);
 }
 
 int refuse(const blindscan_export::options_verdict& verdict) {
@@ -38,7 +40,7 @@ int refuse(const blindscan_export::options_verdict& verdict) {
 void hold_closed_standard_descriptors() {
   const int placeholder_mode[3] = {O_WRONLY, O_RDONLY, O_RDONLY};
   for (int fd = 0; fd < 3; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (::dup2(fd, fd) == fd || errno != EBADF) continue;
     const int held = ::open("/dev/null", placeholder_mode[fd]);
     if (held >= 0 && held != fd) {
       (void)::dup2(held, fd);
