@@ -162,7 +162,7 @@ scan_run sweep(const std::string& satellite, const lnb_setting& s,
   std::vector<std::string> args = bounds;
   args.insert(args.end(), s.flags.begin(), s.flags.end());
   std::vector<std::string> options = {"--satellite", kTables + satellite, "--lnb",
-                                      s.lnb, "--polarisation", s.polarisation};
+                                      s.lnb, "--polarisation", s.polarisation, "--exact"};
   options.insert(options.end(), extra_options.begin(), extra_options.end());
   return run_scan("", args, {}, options);
 }
@@ -326,7 +326,7 @@ TEST_F(RealSatellite, PrintedSweepIsWhatTheDriverServes) {
   const scan_run scan = sweep("Astra-23.5E", kKuLowH, kWholeRange);
   const command_output printed =
       run_command({sim_binary(), "--satellite", kTables + "Astra-23.5E", "--lnb", "ku-low",
-                   "--polarisation", "horizontal", "--print-sweep"});
+                   "--polarisation", "horizontal", "--exact", "--print-sweep"});
   ASSERT_EQ(printed.status, 0) << printed.err;
   std::vector<std::string> lines;
   blindscan::scan_settings settings;  // horizontal, Ku low band
@@ -381,6 +381,73 @@ TEST_F(RealSatellite, APaceFasterThanThePollsLosesSomeButInventsNone) {
   EXPECT_FALSE(scan.empty());
   EXPECT_LT(scan.size(), horizontal);
   for (const transponder& t : scan) EXPECT_TRUE(in_file.contains(t)) << t;
+}
+
+// By default the driver reports what a demodulator measures when it locks:
+// the frequencies off by one LNB offset and each carrier's own error, no
+// AUTO pilot or roll-off, DVB-S always roll-off 0.35 without pilots; the
+// same for the same seed, and what --print-sweep prints.
+TEST_F(RealSatellite, DefaultSweepReportsWhatALockMeasures) {
+  // The report lines of the results --print-sweep gives with `options`.
+  const auto printed_with = [](const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {sim_binary(), "--satellite", kTables + "Astra-23.5E",
+                                     "--lnb", "ku-high", "--polarisation", "horizontal",
+                                     "--print-sweep"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const command_output printed = run_command(argv);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    blindscan::scan_settings settings;
+    settings.high_band = true;
+    std::vector<std::string> lines;
+    for (const timed_line& result : printed.lines) {
+      blindscan::bs_result r;
+      blindscan::parse_bs_result(result.text.c_str(), r);
+      lines.push_back(blindscan::format_report_line(settings, r).text);
+    }
+    return lines;
+  };
+  const auto khz_of = [](const std::string& line) {
+    return std::stol(line.substr(line.find(' ', 3) + 1));
+  };
+  const std::vector<std::string> measured = printed_with({});
+  const std::vector<std::string> exact = printed_with({"--exact"});
+  ASSERT_GT(measured.size(), 20u);
+  EXPECT_EQ(printed_with({"--seed", "1"}), measured) << "the default seed is 1";
+  EXPECT_NE(printed_with({"--seed", "2"}), measured);
+  EXPECT_NE(measured, exact);
+  for (const std::string& line : measured) {
+    EXPECT_EQ(line.find("PILOT_AUTO"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ROLLOFF_AUTO"), std::string::npos) << line;
+    EXPECT_EQ(line.find("FEC_AUTO"), std::string::npos) << line;
+    if (line.find(" DVB-S ") != std::string::npos) {
+      EXPECT_NE(line.find(" PILOT_OFF "), std::string::npos) << line;
+      EXPECT_NE(line.find(" ROLLOFF_35 "), std::string::npos) << line;
+    }
+  }
+  // One offset for all: with --lnb-offset 1500, each carrier lies within its
+  // own estimate error (at most 27 kHz at 27,500 kS/s) of the listed one
+  // moved by 1.5 MHz.
+  for (const std::string& line : printed_with({"--lnb-offset", "1500"})) {
+    long nearest = 1L << 30;
+    for (const std::string& listed : exact) {
+      const long shift = khz_of(line) - khz_of(listed) - 1500;
+      if (std::labs(shift) < std::labs(nearest)) nearest = shift;
+    }
+    EXPECT_LE(std::labs(nearest), 46) << line;
+  }
+
+  // The tool prints what the driver serves, in a window of the band.
+  const scan_run run = run_scan("", {"1100", "1300", "2", "45", "0", "1", "0"}, {},
+                                {"--satellite", kTables + "Astra-23.5E", "--lnb", "ku-high",
+                                 "--polarisation", "horizontal"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> inside;
+  for (const std::string& line : measured) {
+    const long tuner_khz = khz_of(line) - 10600000;
+    if (tuner_khz >= 1100000 && tuner_khz <= 1300000) inside.push_back(line);
+  }
+  EXPECT_FALSE(inside.empty());
+  EXPECT_EQ(run.texts(), inside);
 }
 
 // An entry whose frequency does not fit 32 bits is left out before any

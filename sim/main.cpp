@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "driver/decimal.h"
+#include "sim/demodulator.h"
 #include "sim/driver_model.h"
 #include "sim/fuse_driver.h"
 #include "sim/private_proc.h"
@@ -27,6 +29,8 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kSetupError = 125;
+
+constexpr int32_t kMaxLnbOffsetArgumentKhz = 100000;
 
 const char kUsage[] =
     "usage: blindscan-sim [OPTIONS] SCENARIO -- COMMAND [ARGS...]\n"
@@ -54,7 +58,16 @@ const char kUsage[] =
     "                  milliseconds (default: one a poll)\n"
     "  --print-sweep   for --satellite: print the results the sweep serves\n"
     "                  within any bounds (bs_info's nine numbers, a line\n"
-    "                  each, in the order found) instead of serving them\n";
+    "                  each, in the order found) instead of serving them\n"
+    "  --seed N        for --satellite: the draw of what the demodulator\n"
+    "                  measures (default 1): the LNB's offset, each carrier's\n"
+    "                  frequency and symbol rate errors, the codes it locks\n"
+    "                  on where the list says AUTO, the narrow carriers it\n"
+    "                  misses and those it reports twice\n"
+    "  --lnb-offset KHZ  for --satellite: every frequency reported is off by\n"
+    "                  KHZ (default: drawn from the seed within +-2000)\n"
+    "  --exact         for --satellite: the list's own values, nothing missed\n"
+    "                  or reported twice\n";
 
 struct options {
   std::string scenario_path;
@@ -67,8 +80,16 @@ struct options {
   int32_t frontend = 0;
   int32_t pace_ms = 0;
   bool print_sweep = false;
+  demodulator demod;
+  bool demod_given = false;  // --seed, --lnb-offset or --exact
   std::vector<char*> command;
 };
+
+// A signed decimal number and nothing else.
+bool parse_signed(const char* text, int32_t& value) {
+  const char* cursor = text;
+  return blindscan::read_decimal(cursor, value) && *cursor == '\0';
+}
 
 std::optional<options> parse_options(int argc, char** argv) {
   options o;
@@ -83,13 +104,18 @@ std::optional<options> parse_options(int argc, char** argv) {
       o.print_sweep = true;
       continue;
     }
+    if (arg == "--exact") {
+      o.demod.exact = o.demod_given = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
     if ((arg == "--log" || arg == "--mount" || arg == "--replay" ||
          arg == "--satellite" || arg == "--lnb" || arg == "--polarisation" ||
-         arg == "--frontend" || arg == "--pace") &&
+         arg == "--frontend" || arg == "--pace" || arg == "--seed" ||
+         arg == "--lnb-offset") &&
         !has_value) {
       std::fprintf(stderr, "blindscan-sim: %s needs a value\n", arg.c_str());
       return std::nullopt;
@@ -100,7 +126,25 @@ std::optional<options> parse_options(int argc, char** argv) {
     else if (arg == "--satellite") o.satellite_path = argv[++i];
     else if (arg == "--lnb") o.lnb = argv[++i];
     else if (arg == "--polarisation") o.polarisation = argv[++i];
-    else if (arg == "--frontend" || arg == "--pace") {
+    else if (arg == "--seed") {
+      int32_t seed = 0;
+      if (!parse_count(argv[++i], seed)) {
+        std::fprintf(stderr, "blindscan-sim: --seed needs a number >= 0\n");
+        return std::nullopt;
+      }
+      o.demod.seed = static_cast<uint32_t>(seed);
+      o.demod_given = true;
+    } else if (arg == "--lnb-offset") {
+      int32_t offset = 0;
+      if (!parse_signed(argv[++i], offset) || offset < -kMaxLnbOffsetArgumentKhz ||
+          offset > kMaxLnbOffsetArgumentKhz) {
+        std::fprintf(stderr, "blindscan-sim: --lnb-offset needs kHz from -%d to %d\n",
+                     kMaxLnbOffsetArgumentKhz, kMaxLnbOffsetArgumentKhz);
+        return std::nullopt;
+      }
+      o.demod.lnb_offset_khz = offset;
+      o.demod_given = true;
+    } else if (arg == "--frontend" || arg == "--pace") {
       int32_t& target = arg == "--frontend" ? o.frontend : o.pace_ms;
       if (!parse_count(argv[++i], target)) {
         std::fprintf(stderr, "blindscan-sim: %s needs a number >= 0\n",
@@ -135,6 +179,10 @@ std::optional<options> parse_options(int argc, char** argv) {
     std::fprintf(stderr, "blindscan-sim: --print-sweep is for --satellite\n");
     return std::nullopt;
   }
+  if (o.satellite_path.empty() && o.demod_given) {
+    std::fprintf(stderr, "blindscan-sim: --seed, --lnb-offset and --exact are for --satellite\n");
+    return std::nullopt;
+  }
   if (o.satellite_path.empty() && !o.polarisation.empty()) {
     std::fprintf(stderr, "blindscan-sim: --polarisation is for --satellite\n");
     return std::nullopt;
@@ -154,10 +202,16 @@ std::optional<scenario> satellite_scenario(const options& o,
   polarisation pol = polarisation::horizontal;
   parse_lnb(o.lnb, lnb);
   parse_polarisation(o.polarisation, pol);
-  const satellite_sweep sweep = make_sweep(*channels, lnb, pol);
+  const measured_channels measured = measure(*channels, o.demod);
+  const satellite_sweep sweep = make_sweep(measured.channels, lnb, pol);
   summary = "satellite " + o.satellite_path + " with " + o.lnb + " " +
             o.polarisation + ": " + std::to_string(channels->size()) +
-            " entries, " + sweep_summary(sweep);
+            " entries, " + sweep_summary(sweep) + "; " +
+            (o.demod.exact ? std::string("exact")
+                           : "seed " + std::to_string(o.demod.seed) + ", LNB offset " +
+                                 std::to_string(lnb_offset_khz(o.demod)) + " kHz, " +
+                                 std::to_string(measured.missed) + " missed, " +
+                                 std::to_string(measured.doubled) + " reported twice");
   scenario result;
   result.lnb = lnb;
   result.pace_ms = o.pace_ms;
