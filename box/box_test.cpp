@@ -294,6 +294,31 @@ TEST_F(Box, PollsOneSecondApartByTheModulesClock) {
   }
 }
 
+// Report lines without the later reports of a carrier already reported: the
+// same polarisation, frequencies less than half the smaller symbol rate apart.
+std::vector<std::string> once_each(const std::vector<std::string>& lines) {
+  struct carrier {
+    std::string polarisation;
+    long long khz, rate;
+  };
+  std::vector<carrier> kept;
+  std::vector<std::string> result;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string ok;
+    carrier c{};
+    fields >> ok >> c.polarisation >> c.khz >> c.rate;
+    const bool again = std::any_of(kept.begin(), kept.end(), [&](const carrier& k) {
+      return k.polarisation == c.polarisation &&
+             std::llabs(k.khz - c.khz) * 1000 * 2 < std::min(k.rate, c.rate);
+    });
+    if (again) continue;
+    kept.push_back(c);
+    result.push_back(line);
+  }
+  return result;
+}
+
 TEST_F(Box, ExportInTheBoxIsReadBackByDvbFormatConvert) {
   if (blindscan_e2e::run_command({"sh", "-c", "command -v dvb-format-convert"}).status != 0) {
     if (running_in_ci()) FAIL() << "dvb-format-convert is missing (package dvb-tools)";
@@ -318,8 +343,9 @@ TEST_F(Box, ExportInTheBoxIsReadBackByDvbFormatConvert) {
     std::string error;
     const auto back = blindscan_e2e::report_lines_of(text.str(), error);
     ASSERT_TRUE(back.has_value()) << name << ": " << error;
-    // The export's scan is the Ku high band horizontal one, on another frontend.
-    EXPECT_EQ(*back, r.lines.at("ku-high-horizontal")) << name;
+    // The export's scan is the Ku high band horizontal one, on another
+    // frontend; a carrier the demodulator reported twice is exported once.
+    EXPECT_EQ(*back, once_each(r.lines.at("ku-high-horizontal"))) << name;
     EXPECT_GE(back->size(), 20u) << name;
   }
 }
