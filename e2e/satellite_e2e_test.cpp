@@ -443,8 +443,8 @@ TEST_F(RealSatellite, DefaultSweepReportsWhatALockMeasures) {
   EXPECT_EQ(run.status, 0) << run.err;
   std::vector<std::string> inside;
   for (const std::string& line : measured) {
-    const long tuner_khz = khz_of(line) - 10600000;
-    if (tuner_khz >= 1100000 && tuner_khz <= 1300000) inside.push_back(line);
+    const long at_tuner = khz_of(line) - 10600000;
+    if (at_tuner >= 1100000 && at_tuner <= 1300000) inside.push_back(line);
   }
   EXPECT_FALSE(inside.empty());
   EXPECT_EQ(run.texts(), inside);
