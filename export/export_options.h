@@ -47,4 +47,22 @@ inline constexpr char kUsage[] =
     "usage: blindscan-export [--format dvbv5|satellites-xml|svg] [--name TEXT]\n"
     "                        [--position DEGREES] [FILE]\n";
 
+// What --help prints after the usage.
+inline constexpr char kHelp[] =
+    "Turns blindscan's report lines (from FILE, or standard input when FILE is\n"
+    "absent or -) into channel entries, each written as soon as its line is in.\n"
+    "  --format dvbv5   DVBv5 channel blocks, as dvbv5-scan and dtv-scan-tables\n"
+    "                   write them (the default)\n"
+    "  --format satellites-xml\n"
+    "                   a <sat> element of an Enigma2 satellites.xml\n"
+    "  --format svg     a band plan picture, written at the end\n"
+    "  --name TEXT      the <sat> name or the picture's heading: UTF-8, no\n"
+    "                   control characters, shorter than 128 bytes\n"
+    "  --position DEGREES\n"
+    "                   the orbital position, such as 23.5E, 55.5W or -55.5;\n"
+    "                   needed for satellites-xml\n"
+    "  --help           this text\n"
+    "A transponder found twice is written once. Exit status: 0, 1 when lines\n"
+    "were skipped, 2 for a bad option or an input or output that failed.\n";
+
 }  // namespace blindscan_export

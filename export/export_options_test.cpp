@@ -135,6 +135,18 @@ TEST(ExportOptions, NameIsXmlCharactersInUtf8) {
   }
 }
 
+TEST(ExportOptions, HelpDescribesEveryOptionAndFormat) {
+  const std::string help = kHelp;
+  for (const char* word : {"--format dvbv5", "--format satellites-xml", "--format svg",
+                           "--name TEXT", "--position DEGREES", "--help"}) {
+    EXPECT_NE(help.find(std::string("  ") + word), std::string::npos) << word;
+  }
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
+}
+
 TEST(ExportOptions, HelpNeedsNothingElse) {
   export_options options;
   EXPECT_EQ(parse({"--format", "satellites-xml", "--help"}, options).problem,

@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
   const blindscan_export::options_verdict verdict =
       blindscan_export::parse_export_options(argc, argv, options);
   if (options.help) {
-    (void)!::write(STDOUT_FILENO, blindscan_export::kUsage,
-                   sizeof blindscan_export::kUsage - 1);
+    const iovec help[2] = {
+        {const_cast<char*>(blindscan_export::kUsage), sizeof blindscan_export::kUsage - 1},
+        {const_cast<char*>(blindscan_export::kHelp), sizeof blindscan_export::kHelp - 1}};
+    (void)!::writev(STDOUT_FILENO, help, 2);
     return 0;
   }
   if (verdict.problem != blindscan_export::options_problem::none) {
