@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 The blindscan authors
-// Reading DVBv5 channel files.
+// Reading DVBv5 channel files into the simulator's channels.
 #include "sim/channel_file.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "export/dvbv5_reader.h"
 
 namespace blindscan_sim {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  const size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
 
 bool to_number(const std::string& text, int64_t& value) {
   if (text.empty()) return false;
@@ -28,61 +24,25 @@ bool to_number(const std::string& text, int64_t& value) {
   return true;
 }
 
-class reader {
+// The blocks of a channel file as channels; the first problem with its line.
+class channel_builder : public blindscan_export::dvbv5_sink {
  public:
-  std::optional<std::vector<channel>> read(const std::string& text,
-                                           scenario_error& error) {
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-      ++number;
-      const std::string content = trimmed(line.substr(0, line.find('#')));
-      if (content.empty()) continue;
-      std::string problem;
-      error_line_ = number;
-      if (!take(content, number, problem)) {
-        error = {error_line_, problem};
-        return std::nullopt;
-      }
-    }
-    std::string problem;
-    if (!finish_block(problem)) {
-      error = {error_line_, problem};
-      return std::nullopt;
-    }
-    return channels_;
+  bool block(int line, std::string_view) override {
+    if (!finish_block()) return false;
+    channels_.push_back({});
+    channels_.back().line = line;
+    frequency_ = symbol_rate_ = false;
+    return true;
   }
 
- private:
-  bool take(const std::string& content, int number, std::string& problem) {
-    if (content.front() == '[') {
-      if (content.back() != ']') {
-        problem = "a block name needs a closing ']'";
-        return false;
-      }
-      if (!finish_block(problem)) return false;
-      channels_.push_back({});
-      channels_.back().line = number;
-      frequency_ = symbol_rate_ = false;
-      return true;
-    }
-    const size_t equals = content.find('=');
-    if (equals == std::string::npos) {
-      problem = "expected KEY = VALUE or [NAME]";
-      return false;
-    }
-    if (channels_.empty()) {
-      problem = "a key before the first [NAME] block";
-      return false;
-    }
-    const std::string key = trimmed(content.substr(0, equals));
-    const std::string value = trimmed(content.substr(equals + 1));
+  bool value(int line, std::string_view key_text, std::string_view value_text) override {
+    error_line_ = line;
+    const std::string key(key_text), value(value_text);
     channel& c = channels_.back();
     if (key == "FREQUENCY" || key == "SYMBOL_RATE" || key == "STREAM_ID") {
       int64_t n = 0;
       if (!to_number(value, n)) {
-        problem = key + " '" + value + "' is not a number";
+        problem_ = key + " '" + value + "' is not a number";
         return false;
       }
       if (key == "FREQUENCY") c.frequency_khz = n, frequency_ = true;
@@ -106,11 +66,17 @@ class reader {
     return true;
   }
 
+  bool end() override { return finish_block(); }
+
+  std::vector<channel>& channels() { return channels_; }
+  scenario_error error() const { return {error_line_, problem_}; }
+
+ private:
   // An incomplete block is reported at its "[NAME]" line.
-  bool finish_block(std::string& problem) {
+  bool finish_block() {
     if (channels_.empty()) return true;
-    if (!frequency_) problem = "block without FREQUENCY";
-    else if (!symbol_rate_) problem = "block without SYMBOL_RATE";
+    if (!frequency_) problem_ = "block without FREQUENCY";
+    else if (!symbol_rate_) problem_ = "block without SYMBOL_RATE";
     else return true;
     error_line_ = channels_.back().line;
     return false;
@@ -119,13 +85,24 @@ class reader {
   std::vector<channel> channels_;
   bool frequency_ = false, symbol_rate_ = false;
   int error_line_ = 0;
+  std::string problem_;
 };
 
 }  // namespace
 
 std::optional<std::vector<channel>> parse_channel_file(const std::string& text,
                                                        scenario_error& error) {
-  return reader().read(text, error);
+  channel_builder builder;
+  const blindscan_export::dvbv5_outcome outcome = blindscan_export::read_dvbv5(text, builder);
+  if (outcome.status == blindscan_export::dvbv5_status::malformed) {
+    error = {outcome.line, outcome.problem};
+    return std::nullopt;
+  }
+  if (outcome.status == blindscan_export::dvbv5_status::stopped) {
+    error = builder.error();
+    return std::nullopt;
+  }
+  return std::move(builder.channels());
 }
 
 }  // namespace blindscan_sim

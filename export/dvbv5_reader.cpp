@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
+// The one reader of DVBv5 channel files.
+#include "export/dvbv5_reader.h"
+
+namespace blindscan_export {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+dvbv5_outcome read_dvbv5(std::string_view text, dvbv5_sink& sink) {
+  bool in_block = false;
+  int number = 0;
+  while (!text.empty()) {
+    const size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    ++number;
+    const std::string_view content = trimmed(line.substr(0, line.find('#')));
+    if (content.empty()) continue;
+    if (content.front() == '[') {
+      if (content.back() != ']') {
+        return {dvbv5_status::malformed, number, "a block name needs a closing ']'"};
+      }
+      in_block = true;
+      if (!sink.block(number, content.substr(1, content.size() - 2))) {
+        return {dvbv5_status::stopped, number, ""};
+      }
+      continue;
+    }
+    const size_t equals = content.find('=');
+    if (equals == std::string_view::npos) {
+      return {dvbv5_status::malformed, number, "expected KEY = VALUE or [NAME]"};
+    }
+    if (!in_block) {
+      return {dvbv5_status::malformed, number, "a key before the first [NAME] block"};
+    }
+    if (!sink.value(number, trimmed(content.substr(0, equals)),
+                    trimmed(content.substr(equals + 1)))) {
+      return {dvbv5_status::stopped, number, ""};
+    }
+  }
+  if (!sink.end()) return {dvbv5_status::stopped, number, ""};
+  return {};
+}
+
+}  // namespace blindscan_export
