@@ -310,6 +310,29 @@ TEST_F(Export, NamesThatAreNotXmlTextAreRefused) {
   }
 }
 
+// A refused option's value is quoted whole, however long, and the usage
+// follows; so is a file that cannot be read.
+TEST_F(Export, MessagesQuoteLongValuesWhole) {
+  const std::string format(2000, 'x');
+  command_output out = run_command([&] {
+    std::vector<std::string> argv = export_command();
+    argv.insert(argv.end(), {"--format", format});
+    return argv;
+  }());
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.err, "blindscan-export: the format is dvbv5, satellites-xml or svg, not '" +
+                         format + "'\nusage: blindscan-export [--format dvbv5|satellites-xml|svg] "
+                         "[--name TEXT]\n                        [--position DEGREES] [FILE]\n");
+  const std::string file = "/nonexistent/" + std::string(1000, 'd');
+  out = run_command([&] {
+    std::vector<std::string> argv = export_command();
+    argv.push_back(file);
+    return argv;
+  }());
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.err, "blindscan-export: cannot read " + file + ": No such file or directory\n");
+}
+
 // With standard input closed, no descriptor the export opens (its signal
 // descriptor among them) may be taken for its input.
 TEST_F(Export, ClosedStandardInputIsAnInputThatCannotBeRead) {
