@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The blindscan authors
 // PID 1 of an emulated receiver: mounts what the tool needs, loads the tuner
 // driver module, runs the cases of box_cases.h (the tool's, then the
-// module's own), reports on the second serial port and powers off. With "box.shell" on the kernel command line it starts
-// a shell on the console instead, for people to try the tool.
+// module's own), reports on the second serial port and powers off. With
+// "box.shell" on the kernel command line it starts a shell on the console
+// instead, for people to try the tool.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,14 +13,11 @@
 #include <sys/reboot.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 

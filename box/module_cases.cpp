@@ -82,9 +82,11 @@ bool fail(text_builder& why, const char* text) {
   return false;
 }
 
-void describe(text_builder& why, const char* what, const blindscan::bs_status& s) {
+// Says what the status was when it should not have been; false.
+bool describe(text_builder& why, const char* what, const blindscan::bs_status& s) {
   why.append(what).append(": busy ").append_decimal(s.busy).append(" counter ")
       .append_decimal(s.result_counter);
+  return false;
 }
 
 // Taking bs_info away while it is open must neither hang nor lose the log.
@@ -100,8 +102,7 @@ bool hide_info_with_info_open(text_builder& why) {
   if (!load_results(0, 2) || request(0) != 0) return fail(why, "no scan");
   const blindscan::bs_status s = poll(0);
   if (s.result_counter != 1 || access(paths.result_path, F_OK) != 0) {
-    describe(why, "bs_info did not come back with the first result", s);
-    return false;
+    return describe(why, "bs_info did not come back with the first result", s);
   }
   return true;
 }
@@ -117,14 +118,12 @@ bool pace_to_zero_mid_scan(text_builder& why) {
   sleep_ms(250);
   blindscan::bs_status s = poll(1);
   if (s.busy != 1 || s.result_counter < 2 || s.result_counter > 5) {
-    describe(why, "half a second in, at 200 ms a result", s);
-    return false;
+    return describe(why, "half a second in, at 200 ms a result", s);
   }
   sleep_ms(2000);
   s = poll(1);
   if (s.busy != 0 || s.result_counter != 10) {
-    describe(why, "2.5 s in, at 200 ms a result", s);
-    return false;
+    return describe(why, "2.5 s in, at 200 ms a result", s);
   }
   return true;
 }
@@ -139,15 +138,13 @@ bool pace_from_zero_mid_scan(text_builder& why) {
   if (!command("pace 2 100")) return fail(why, "pace 100 refused");
   for (int i = 0; i < 6; ++i) s = poll(2);
   if (s.busy != 0 || s.result_counter != 5) {
-    describe(why, "seven polls of a scan of five", s);
-    return false;
+    return describe(why, "seven polls of a scan of five", s);
   }
   if (request(2) != 0) return fail(why, "no second scan");
   sleep_ms(800);
   s = poll(2);
   if (s.busy != 0 || s.result_counter != 5) {
-    describe(why, "the next scan, 800 ms at 100 ms a result", s);
-    return false;
+    return describe(why, "the next scan, 800 ms at 100 ms a result", s);
   }
   return true;
 }
@@ -168,8 +165,7 @@ bool two_commands_in_one_write(text_builder& why) {
   blindscan::bs_status s;
   for (int i = 0; i < 3; ++i) s = poll(4);
   if (s.busy != 0 || s.result_counter != 2) {
-    describe(why, "three polls of two results", s);
-    return false;
+    return describe(why, "three polls of two results", s);
   }
   return true;
 }
