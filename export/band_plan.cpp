@@ -26,6 +26,19 @@ constexpr const char* kKindFill[] = {"#4e79a7", "#59a14f", "#e15759"};
 constexpr const char* kKindName[] = {"DVB-S", "DVB-S2 QPSK", "DVB-S2 8PSK"};
 constexpr const char* kBackground = "#ffffff";
 
+// By carrier_mark: a new carrier gets a red outline, a changed one an
+// orange one, a gone one a dashed outline and no fill.
+constexpr const char* kMarkClass[] = {"transponder", "new", "changed", "gone"};
+constexpr const char* kMarkStroke[] = {
+    "stroke=\"#ffffff\" stroke-width=\"0.5\"",
+    "stroke=\"#d40000\" stroke-width=\"3\"",
+    "stroke=\"#f28e2b\" stroke-width=\"3\"",
+    "stroke=\"#555555\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\""};
+constexpr const char* kMarkFill[] = {"", "#ffffff", "#ffffff", "none"};
+constexpr const char* kMarkName[] = {"", "new", "changed", "gone (listed, not found)"};
+constexpr const char* kMarkTitle[] = {"", "new: ", "changed: ", "gone: "};
+constexpr const char* kGoneText = "#555555";
+
 int kind_of(const found_transponder& t) {
   if (!t.dvb_s2) return 0;
   return t.is_8psk ? 2 : 1;
@@ -144,13 +157,26 @@ void band_plan::add(const found_transponder& t) {
   found_[count_++] = t;
 }
 
+void band_plan::mark(size_t i, carrier_mark mark) {
+  marked_ = true;
+  if (i < count_) marks_[i] = mark;
+}
+
+void band_plan::add_gone(const found_transponder& t) {
+  marked_ = true;
+  if (count_ < kCapacity) marks_[count_] = carrier_mark::gone;
+  add(t);
+}
+
 bool band_plan::write_svg(const char* name, bool has_position,
                           int32_t position_tenths, text_sink& out) {
   // By lane (horizontal first), then by low edge: insertion sort.
   uint32_t per_lane[2] = {0, 0};
+  uint32_t found_per_lane[2] = {0, 0};
   for (size_t i = 0; i < count_; ++i) {
     const found_transponder& t = found_[i];
     ++per_lane[t.vertical ? 1 : 0];
+    if (marks_[i] != carrier_mark::gone) ++found_per_lane[t.vertical ? 1 : 0];
     size_t at = i;
     while (at > 0) {
       const found_transponder& before = found_[order_[at - 1]];
@@ -226,9 +252,10 @@ bool band_plan::write_svg(const char* name, bool has_position,
       append_position(text, position_tenths);
       text.append(": ");
     }
-    append_unsigned(text, per_lane[0]).append(" horizontal, ");
-    append_unsigned(text, per_lane[1]).append(" vertical transponder");
-    text.append(per_lane[0] + per_lane[1] == 1 ? "" : "s").append("</text>\n");
+    append_unsigned(text, found_per_lane[0]).append(" horizontal, ");
+    append_unsigned(text, found_per_lane[1]).append(" vertical transponder");
+    text.append(found_per_lane[0] + found_per_lane[1] == 1 ? "" : "s")
+        .append("</text>\n");
     put();
   }
   for (int kind = 0; kind < 3; ++kind) {
@@ -239,6 +266,16 @@ bool band_plan::write_svg(const char* name, bool has_position,
         .append(kKindFill[kind]).append("\"/><text x=\"")
         .append_decimal(x + 20).append("\" y=\"78\">")
         .append(kKindName[kind]).append("</text>\n");
+    put();
+  }
+  for (int mark = 1; marked_ && mark < 4; ++mark) {
+    const int32_t x = kPlotLeft + 450 + (mark - 1) * 130;
+    blindscan::text_builder(e.text)
+        .append("<rect x=\"").append_decimal(x)
+        .append("\" y=\"67\" width=\"13\" height=\"13\" fill=\"")
+        .append(kMarkFill[mark]).append("\" ").append(kMarkStroke[mark])
+        .append("/><text x=\"").append_decimal(x + 20).append("\" y=\"78\">")
+        .append(kMarkName[mark]).append("</text>\n");
     put();
   }
 
@@ -279,14 +316,17 @@ bool band_plan::write_svg(const char* name, bool has_position,
     const int32_t left = scale.tenths(low_edge_khz(t));
     int32_t width = scale.tenths(high_edge_khz(t)) - left;
     if (width < 10) width = 10;
+    const auto mark = static_cast<size_t>(marks_[i]);
+    const bool gone = marks_[i] == carrier_mark::gone;
     blindscan::text_builder text(e.text);
-    text.append("<rect class=\"transponder\" x=\"");
+    text.append("<rect class=\"").append(kMarkClass[mark]).append("\" x=\"");
     append_tenths(text, left).append("\" y=\"").append_decimal(y)
         .append("\" width=\"");
     append_tenths(text, width).append("\" height=\"")
         .append_decimal(kBoxHeight).append("\" fill=\"")
-        .append(kKindFill[kind_of(t)])
-        .append("\" stroke=\"#ffffff\" stroke-width=\"0.5\"><title>")
+        .append(gone ? "none" : kKindFill[kind_of(t)])
+        .append("\" ").append(kMarkStroke[mark]).append("><title>")
+        .append(kMarkTitle[mark])
         .append(t.vertical ? "VERTICAL " : "HORIZONTAL ")
         .append_decimal(t.frequency_khz).append(" ")
         .append_decimal(t.symbol_rate).append(t.dvb_s2 ? " DVB-S2 " : " DVB-S ")
@@ -307,12 +347,13 @@ bool band_plan::write_svg(const char* name, bool has_position,
       const int32_t middle = left + width / 2;
       text.append("<text x=\"");
       append_tenths(text, middle).append("\" y=\"").append_decimal(y + 11)
-          .append("\" text-anchor=\"middle\" font-size=\"10\" "
-                  "fill=\"#ffffff\">").append(frequency)
+          .append("\" text-anchor=\"middle\" font-size=\"10\" fill=\"")
+          .append(gone ? kGoneText : "#ffffff").append("\">").append(frequency)
           .append("</text><text x=\"");
       append_tenths(text, middle).append("\" y=\"").append_decimal(y + 31)
-          .append("\" text-anchor=\"middle\" font-size=\"10\" "
-                  "fill=\"#ffffff\">").append(rate).append("</text>\n");
+          .append("\" text-anchor=\"middle\" font-size=\"10\" fill=\"")
+          .append(gone ? kGoneText : "#ffffff").append("\">").append(rate)
+          .append("</text>\n");
     }
     put();
   }

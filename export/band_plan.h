@@ -36,6 +36,9 @@ struct axis_ticks {
 };
 axis_ticks choose_ticks(uint32_t low_khz, uint32_t high_khz);
 
+// How a carrier compares with a known list.
+enum class carrier_mark : uint8_t { none, added, changed, gone };
+
 class band_plan {
  public:
   static constexpr size_t kCapacity = duplicate_filter::kCapacity;
@@ -43,6 +46,13 @@ class band_plan {
   // Keeps `t` while there is room; beyond it, counts it as left out.
   void add(const found_transponder& t);
   size_t count() const { return count_; }
+
+  // Marks the `i`th carrier added as new or changed (class "new" or
+  // "changed", a coloured outline), and adds a known carrier that was not
+  // found (class "gone", a dashed empty box); either puts the marks in the
+  // legend.
+  void mark(size_t i, carrier_mark mark);
+  void add_gone(const found_transponder& t);
 
   // Writes the SVG document: a heading with `name` (escaped; null gives
   // "Blind scan"), the position when `has_position`, and the count per
@@ -57,6 +67,8 @@ class band_plan {
 
  private:
   found_transponder found_[kCapacity];
+  carrier_mark marks_[kCapacity] = {};
+  bool marked_ = false;
   size_t count_ = 0;
   uint32_t left_out_ = 0;
   // Layout: transponders by lane and left edge, their rows, rows' ends.

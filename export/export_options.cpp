@@ -67,7 +67,45 @@ bool acceptable_name(const char* name) {
   return length < kMaxSatNameLength;
 }
 
+// Reads MHz with up to three decimals at `text` into kHz, moving `text`
+// past it.
+bool read_mhz(const char*& text, int32_t& khz) {
+  int64_t value = 0;
+  int digits = 0;
+  for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
+    value = value * 10 + (*text - '0');
+    if (value > INT32_MAX / 1000) return false;
+  }
+  if (digits == 0) return false;
+  value *= 1000;
+  if (*text == '.') {
+    ++text;
+    int64_t scale = 100;
+    int decimals = 0;
+    for (; *text >= '0' && *text <= '9'; ++text, ++decimals) {
+      if (decimals == 3) return false;
+      value += (*text - '0') * scale;
+      scale /= 10;
+    }
+    if (decimals == 0) return false;
+  }
+  if (value > INT32_MAX) return false;
+  khz = static_cast<int32_t>(value);
+  return true;
+}
+
 }  // namespace
+
+bool parse_range(const char* text, int32_t& low_khz, int32_t& high_khz) {
+  int32_t low = 0, high = 0;
+  if (!read_mhz(text, low) || *text++ != '-' || !read_mhz(text, high) ||
+      *text != '\0' || low >= high) {
+    return false;
+  }
+  low_khz = low;
+  high_khz = high;
+  return true;
+}
 
 options_verdict parse_export_options(int argc, const char* const* argv,
                                      export_options& options) {
@@ -91,6 +129,8 @@ options_verdict parse_export_options(int argc, const char* const* argv,
         options.format = output_format::satellites_xml;
       } else if (std::strcmp(value, "svg") == 0) {
         options.format = output_format::svg;
+      } else if (std::strcmp(value, "changes") == 0) {
+        options.format = output_format::changes;
       } else {
         return {options_problem::bad_format, value};
       }
@@ -104,11 +144,32 @@ options_verdict parse_export_options(int argc, const char* const* argv,
         return {options_problem::bad_position, value};
       }
       options.has_position = true;
+    } else if (take_option("--known", argc, argv, i, value)) {
+      if (value == nullptr) return {options_problem::missing_value, arg};
+      options.known = value;
+    } else if (take_option("--range", argc, argv, i, value)) {
+      if (value == nullptr) return {options_problem::missing_value, arg};
+      if (!parse_range(value, options.range_low_khz, options.range_high_khz)) {
+        return {options_problem::bad_range, value};
+      }
+      options.has_range = true;
     } else {
       return {options_problem::unknown_option, arg};
     }
   }
-  if (!options.help && options.format == output_format::satellites_xml &&
+  if (options.help) return {};
+  const bool compares = options.format == output_format::changes ||
+                        options.format == output_format::svg;
+  if (options.format == output_format::changes && options.known == nullptr) {
+    return {options_problem::known_needed, "--format changes"};
+  }
+  if (options.known != nullptr && !compares) {
+    return {options_problem::known_unused, options.known};
+  }
+  if (options.has_range && options.known == nullptr) {
+    return {options_problem::range_unused, "--range"};
+  }
+  if (options.format == output_format::satellites_xml &&
       !options.has_position) {
     return {options_problem::position_needed, "--format satellites-xml"};
   }
@@ -124,7 +185,7 @@ const char* describe(options_problem problem) {
     case options_problem::missing_value:
       return "a value must follow";
     case options_problem::bad_format:
-      return "the format is dvbv5, satellites-xml or svg, not";
+      return "the format is dvbv5, satellites-xml, svg or changes, not";
     case options_problem::bad_position:
       return "the position is degrees such as 23.5E, 55.5W or -55.5, not";
     case options_problem::bad_name:
@@ -134,6 +195,15 @@ const char* describe(options_problem problem) {
       return "only one input file, not also";
     case options_problem::position_needed:
       return "--position is needed for";
+    case options_problem::bad_range:
+      return "the range is LOW-HIGH in MHz, LOW below HIGH, such as "
+             "10700-12750, not";
+    case options_problem::known_needed:
+      return "--known FILE is needed for";
+    case options_problem::known_unused:
+      return "--known is for --format changes or svg, not with";
+    case options_problem::range_unused:
+      return "--known FILE is needed for";
   }
   return "";
 }

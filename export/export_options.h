@@ -7,7 +7,7 @@
 
 namespace blindscan_export {
 
-enum class output_format { dvbv5, satellites_xml, svg };
+enum class output_format { dvbv5, satellites_xml, svg, changes };
 
 struct export_options {
   output_format format = output_format::dvbv5;
@@ -15,6 +15,10 @@ struct export_options {
   bool has_position = false;
   int32_t position_tenths = 0;  // --position, east positive
   const char* file = nullptr;   // null or "-": standard input
+  const char* known = nullptr;  // --known FILE
+  bool has_range = false;
+  int32_t range_low_khz = 0;    // --range, both ends included
+  int32_t range_high_khz = 0;
   bool help = false;            // --help: nothing else is done
 };
 
@@ -27,6 +31,10 @@ enum class options_problem {
   bad_name,
   second_file,
   position_needed,  // satellites-xml without --position
+  bad_range,
+  known_needed,     // changes without --known
+  known_unused,     // --known for a format that does not compare
+  range_unused,     // --range without --known
 };
 
 struct options_verdict {
@@ -34,18 +42,24 @@ struct options_verdict {
   const char* word = nullptr;  // the offending argument or option
 };
 
-// Reads "[--format dvbv5|satellites-xml|svg] [--name TEXT] [--position DEGREES]
-// [--help] [--] [FILE]"; each option also as "--option=VALUE". Fills
-// `options` as far as it gets.
+// Reads "[--format dvbv5|satellites-xml|svg|changes] [--name TEXT]
+// [--position DEGREES] [--known FILE [--range LOW-HIGH]] [--help] [--]
+// [FILE]"; each option also as "--option=VALUE". Fills `options` as far as
+// it gets.
 options_verdict parse_export_options(int argc, const char* const* argv,
                                      export_options& options);
+
+// Reads "LOW-HIGH" in MHz with up to three decimals, LOW below HIGH, into
+// kHz; false for anything else or a frequency beyond 2147483 MHz.
+bool parse_range(const char* text, int32_t& low_khz, int32_t& high_khz);
 
 // What is wrong, for a message that quotes the verdict's word after it.
 const char* describe(options_problem problem);
 
 inline constexpr char kUsage[] =
-    "usage: blindscan-export [--format dvbv5|satellites-xml|svg] [--name TEXT]\n"
-    "                        [--position DEGREES] [FILE]\n";
+    "usage: blindscan-export [--format dvbv5|satellites-xml|svg|changes]\n"
+    "                        [--name TEXT] [--position DEGREES]\n"
+    "                        [--known FILE [--range LOW-HIGH]] [FILE]\n";
 
 // What --help prints after the usage.
 inline constexpr char kHelp[] =
@@ -55,14 +69,25 @@ inline constexpr char kHelp[] =
     "                   write them (the default)\n"
     "  --format satellites-xml\n"
     "                   a <sat> element of an Enigma2 satellites.xml\n"
-    "  --format svg     a band plan picture, written at the end\n"
+    "  --format svg     a band plan picture, written at the end; with --known,\n"
+    "                   new, gone and changed carriers are marked\n"
+    "  --format changes what differs from the --known list, written at the end:\n"
+    "                   a '# ' summary, 'offset KHZ' (the LNB's offset found),\n"
+    "                   then 'new', 'gone' or 'changed' POL KHZ KSYMS SYSTEM\n"
+    "                   MODULATION FEC lines, 'changed' ones saying what changed\n"
     "  --name TEXT      the <sat> name or the picture's heading: UTF-8, no\n"
     "                   control characters, shorter than 128 bytes\n"
     "  --position DEGREES\n"
     "                   the orbital position, such as 23.5E, 55.5W or -55.5;\n"
-    "                   needed for satellites-xml\n"
+    "                   needed for satellites-xml; chooses the <sat> of a\n"
+    "                   --known satellites.xml that holds several\n"
+    "  --known FILE     the list to compare with: a DVBv5 channel file such as\n"
+    "                   dtv-scan-tables publish, or a receiver's satellites.xml\n"
+    "  --range LOW-HIGH the transponder frequencies in MHz within which a known\n"
+    "                   carrier not found is gone (default: the span found)\n"
     "  --help           this text\n"
     "A transponder found twice is written once. Exit status: 0, 1 when lines\n"
-    "were skipped, 2 for a bad option or an input or output that failed.\n";
+    "were skipped, 2 for a bad option, a known list that cannot be read, or an\n"
+    "input or output that failed.\n";
 
 }  // namespace blindscan_export

@@ -85,6 +85,16 @@ TEST(ExportOptions, Refused) {
       {"two files", {"a", "b"}, options_problem::second_file, "b"},
       {"xml without a position", {"--format", "satellites-xml"},
        options_problem::position_needed, "--format satellites-xml"},
+      {"changes without a known list", {"--format", "changes"},
+       options_problem::known_needed, "--format changes"},
+      {"a known list for a channel file", {"--known", "list.conf"},
+       options_problem::known_unused, "list.conf"},
+      {"a range without a known list", {"--format=svg", "--range", "1-2"},
+       options_problem::range_unused, "--range"},
+      {"a bad range", {"--format=changes", "--known=k", "--range", "12750-10700"},
+       options_problem::bad_range, "12750-10700"},
+      {"a range value missing", {"--range"}, options_problem::missing_value,
+       "--range"},
   };
   for (const Case& c : cases) {
     export_options options;
@@ -138,12 +148,64 @@ TEST(ExportOptions, NameIsXmlCharactersInUtf8) {
 TEST(ExportOptions, HelpDescribesEveryOptionAndFormat) {
   const std::string help = kHelp;
   for (const char* word : {"--format dvbv5", "--format satellites-xml", "--format svg",
-                           "--name TEXT", "--position DEGREES", "--help"}) {
+                           "--format changes", "--name TEXT", "--position DEGREES",
+                           "--known FILE", "--range LOW-HIGH", "--help"}) {
     EXPECT_NE(help.find(std::string("  ") + word), std::string::npos) << word;
   }
   size_t start = 0;
   for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
+}
+
+TEST(ExportOptions, ComparingTakesAKnownListAndARange) {
+  export_options options;
+  ASSERT_EQ(parse({"--format", "changes", "--known", "Astra-23.5E", "--range",
+                   "10700-12750.5", "--position", "23.5E"},
+                  options)
+                .problem,
+            options_problem::none);
+  EXPECT_EQ(options.format, output_format::changes);
+  EXPECT_STREQ(options.known, "Astra-23.5E");
+  EXPECT_TRUE(options.has_range);
+  EXPECT_EQ(options.range_low_khz, 10700000);
+  EXPECT_EQ(options.range_high_khz, 12750500);
+  export_options svg;
+  EXPECT_EQ(parse({"--format=svg", "--known=satellites.xml"}, svg).problem,
+            options_problem::none);
+  EXPECT_FALSE(svg.has_range);
+}
+
+TEST(ExportOptions, RangeIsMhzLowBelowHigh) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    int32_t low_khz, high_khz;
+  };
+  const Case cases[] = {
+      {"10700-12750", true, 10700000, 12750000},
+      {"3400.125-4200.5", true, 3400125, 4200500},
+      {"0-1", true, 0, 1000},
+      {"2147482-2147483.647", true, 2147482000, 2147483647},
+      {"2147482-2147483.648", false, 0, 0},
+      {"1-99999999999", false, 0, 0},
+      {"12750-10700", false, 0, 0},
+      {"11000-11000", false, 0, 0},
+      {"10700", false, 0, 0},
+      {"10700-", false, 0, 0},
+      {"-12750", false, 0, 0},
+      {"10700 - 12750", false, 0, 0},
+      {"10700-12750x", false, 0, 0},
+      {"10.-12", false, 0, 0},
+      {"10.1234-12", false, 0, 0},
+      {"+10-12", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t low = 0, high = 0;
+    EXPECT_EQ(parse_range(c.text, low, high), c.accepted) << c.text;
+    EXPECT_EQ(low, c.low_khz) << c.text;
+    EXPECT_EQ(high, c.high_khz) << c.text;
   }
 }
 

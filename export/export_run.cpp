@@ -14,6 +14,7 @@
 
 #include "driver/decimal.h"
 #include "export/band_plan.h"
+#include "export/comparison.h"
 #include "export/duplicate_filter.h"
 #include "export/dvbv5_entry.h"
 #include "export/report_reader.h"
@@ -182,9 +183,13 @@ class buffered_output : public text_sink {
 // The lines of one run, taken one at a time.
 class exporter {
  public:
-  exporter(const export_options& options, int output_fd, int error_fd,
-           stop_watch& stop)
-      : options_(options), output_fd_(output_fd), error_fd_(error_fd), stop_(stop) {}
+  exporter(const export_options& options, const known_list* known,
+           int output_fd, int error_fd, stop_watch& stop)
+      : options_(options),
+        known_(known),
+        output_fd_(output_fd),
+        error_fd_(error_fd),
+        stop_(stop) {}
 
   write_result begin() {
     if (options_.format != output_format::satellites_xml) return write_result::written;
@@ -204,10 +209,12 @@ class exporter {
       return write_result::written;
     }
     if (seen_.seen_before(t)) return write_result::written;
+    if (known_ != nullptr) compared_.add(t);
     if (options_.format == output_format::svg) {
       plan_.add(t);
       return write_result::written;
     }
+    if (options_.format == output_format::changes) return write_result::written;
     if (options_.format == output_format::satellites_xml) {
       return write_output(format_xml_transponder(t).text);
     }
@@ -215,11 +222,14 @@ class exporter {
   }
 
   write_result finish() {
-    if (options_.format == output_format::svg) {
+    if (known_ != nullptr) {
+      const frequency_range range{options_.range_low_khz, options_.range_high_khz};
+      compared_.compare(*known_, options_.has_range ? &range : nullptr);
+    }
+    if (options_.format == output_format::svg ||
+        options_.format == output_format::changes) {
       buffered_output out(output_fd_, stop_);
-      if (plan_.write_svg(options_.name, options_.has_position,
-                          options_.position_tenths, out) &&
-          out.flush()) {
+      if (write_document(out) && out.flush()) {
         return write_result::written;
       }
       if (out.result() == write_result::given_up) return write_result::given_up;
@@ -233,6 +243,26 @@ class exporter {
   bool lines_skipped() const { return skipped_; }
 
  private:
+  bool write_document(buffered_output& out) {
+    const char* name = options_.name;
+    if (name == nullptr && known_ != nullptr && *known_->name() != '\0') {
+      name = known_->name();
+    }
+    if (options_.format == output_format::changes) {
+      return compared_.write_changes(name != nullptr ? name : "Blind scan", out);
+    }
+    if (known_ != nullptr) {
+      constexpr carrier_mark kMarks[] = {carrier_mark::none, carrier_mark::added,
+                                         carrier_mark::changed, carrier_mark::gone};
+      for (size_t i = 0; i < compared_.found_count(); ++i) {
+        plan_.mark(i, kMarks[static_cast<size_t>(compared_.of_found(i))]);
+      }
+      compared_.for_each_gone(
+          [this](const carrier& c) { plan_.add_gone(transponder_of(c)); });
+    }
+    return plan_.write_svg(name, options_.has_position, options_.position_tenths, out);
+  }
+
   write_result write_output(const char* text) const {
     const write_result result = write_all(output_fd_, text, std::strlen(text), stop_);
     if (result == write_result::failed) {
@@ -242,6 +272,7 @@ class exporter {
   }
 
   const export_options& options_;
+  const known_list* known_;
   int output_fd_;
   int error_fd_;
   stop_watch& stop_;
@@ -249,6 +280,7 @@ class exporter {
   bool skipped_ = false;
   duplicate_filter seen_;
   band_plan plan_;
+  comparison compared_;
 };
 
 enum class readiness { input, nothing };
@@ -278,9 +310,10 @@ export_outcome cut_short(write_result result, bool lines_skipped) {
 }  // namespace
 
 export_outcome run_export(const export_options& options, int input_fd,
-                          int output_fd, int error_fd, int stop_fd) {
+                          int output_fd, int error_fd, int stop_fd,
+                          const known_list* known) {
   stop_watch stop(stop_fd);
-  exporter out(options, output_fd, error_fd, stop);
+  exporter out(options, known, output_fd, error_fd, stop);
   export_outcome outcome;
   write_result written = out.begin();
   if (written != write_result::written) return cut_short(written, false);

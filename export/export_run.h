@@ -5,6 +5,7 @@
 #pragma once
 
 #include "export/export_options.h"
+#include "export/known_list.h"
 
 namespace blindscan_export {
 
@@ -28,8 +29,11 @@ struct export_outcome {
 // once, at the end or the stop, with what arrived by then. A line that is not a report
 // line is skipped with "blindscan-export: LINE: why" on `error_fd`; a later
 // duplicate of a transponder already written is skipped silently. A last
-// line without a newline counts as a line.
+// line without a newline counts as a line. The changes, and the band plan
+// with `known` (the list of --known), compare what arrived with `known`.
+// REQUIRES: `known` is given for the changes format.
 export_outcome run_export(const export_options& options, int input_fd,
-                          int output_fd, int error_fd, int stop_fd);
+                          int output_fd, int error_fd, int stop_fd,
+                          const known_list* known = nullptr);
 
 }  // namespace blindscan_export

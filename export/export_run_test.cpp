@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -248,6 +249,172 @@ TEST(ExportRun, InputAndOutputFailuresAreReported) {
       << err2.content();
   EXPECT_EQ(out.content().substr(out.content().size() - 8), "\t</sat>\n")
       << "the element is closed all the same";
+}
+
+// A report line: "H 11000000 27500000 DVB-S2 FEC_3_4 8PSK".
+std::string report(const char* pol, int32_t khz, int32_t rate, const char* system,
+                   const char* fec, const char* modulation = "QPSK") {
+  return std::string("OK ") + (pol[0] == 'V' ? "VERTICAL " : "HORIZONTAL ") +
+         std::to_string(khz) + " " + std::to_string(rate) + " " + system +
+         " INVERSION_AUTO PILOT_OFF " + fec + " " + modulation + " ROLLOFF_35 \n";
+}
+
+// A satellite of two lanes as a DVBv5 channel file.
+constexpr char kKnownList[] =
+    "[A]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 10800000\nPOLARIZATION = HORIZONTAL\n"
+    "SYMBOL_RATE = 22000000\nINNER_FEC = 5/6\n"
+    "[B]\nDELIVERY_SYSTEM = DVBS2\nFREQUENCY = 11000000\nPOLARIZATION = HORIZONTAL\n"
+    "SYMBOL_RATE = 27500000\nINNER_FEC = 3/4\nMODULATION = PSK/8\n"
+    "[C]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 11200000\nPOLARIZATION = HORIZONTAL\n"
+    "SYMBOL_RATE = 27500000\nINNER_FEC = 3/4\n"
+    "[D]\nDELIVERY_SYSTEM = DVBS2\nFREQUENCY = 11300000\nPOLARIZATION = HORIZONTAL\n"
+    "SYMBOL_RATE = 2000000\nINNER_FEC = AUTO\nMODULATION = QPSK\n"
+    "[E]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 11100000\nPOLARIZATION = VERTICAL\n"
+    "SYMBOL_RATE = 22000000\nINNER_FEC = 7/8\n";
+
+// The known list's carriers as found, each `offset_khz` off.
+std::string found_as_known(int32_t offset_khz, const char* leave_out = "") {
+  const std::string lines[] = {
+      report("H", 10800000 + offset_khz, 22000000, "DVB-S", "FEC_5_6"),
+      report("H", 11000000 + offset_khz, 27500000, "DVB-S2", "FEC_3_4", "8PSK"),
+      report("H", 11200000 + offset_khz, 27500000, "DVB-S", "FEC_3_4"),
+      report("H", 11300000 + offset_khz, 2000000, "DVB-S2", "FEC_2_3"),
+      report("V", 11100000 + offset_khz, 22000000, "DVB-S", "FEC_7_8")};
+  std::string text;
+  for (const std::string& line : lines) {
+    if (line.find(leave_out) == std::string::npos || *leave_out == '\0') text += line;
+  }
+  return text;
+}
+
+TEST(ExportRun, ChangesAgainstAKnownList) {
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* range;  // null: none
+    std::string expected;
+  };
+  const std::string none = "0 new, 0 gone, 0 changed";
+  const Case cases[] = {
+      {"all found as listed", found_as_known(0), nullptr,
+       "# test: 5 found, 5 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+      {"an LNB 2.5 MHz high", found_as_known(2500), nullptr,
+       "# test: 5 found, 5 known in range, " + none + ", offset +2.500 MHz\noffset 2500\n"},
+      {"an LNB 2.5 MHz low", found_as_known(-2500), nullptr,
+       "# test: 5 found, 5 known in range, " + none + ", offset -2.500 MHz\noffset -2500\n"},
+      {"estimates around the offset",
+       report("H", 10800000 + 1530, 22008000, "DVB-S", "FEC_5_6") +
+           report("H", 11000000 + 1470, 27490000, "DVB-S2", "FEC_3_4", "8PSK") +
+           report("H", 11200000 + 1500, 27512000, "DVB-S", "FEC_3_4"),
+       nullptr,
+       "# test: 3 found, 3 known in range, " + none + ", offset +1.500 MHz\noffset 1500\n"},
+      {"one new", found_as_known(0) + report("H", 11400000, 30000000, "DVB-S2", "FEC_2_3", "8PSK"),
+       nullptr,
+       "# test: 6 found, 5 known in range, 1 new, 0 gone, 0 changed, offset +0.000 MHz\n"
+       "offset 0\nnew H 11400000 30000 DVB-S2 8PSK FEC_2_3\n"},
+      {"one gone", found_as_known(0, " 11000000 "), nullptr,
+       "# test: 4 found, 5 known in range, 0 new, 1 gone, 0 changed, offset +0.000 MHz\n"
+       "offset 0\ngone H 11000000 27500 DVB-S2 8PSK FEC_3_4\n"},
+      {"a changed symbol rate",
+       found_as_known(0, " 11200000 ") + report("H", 11200000, 30000000, "DVB-S", "FEC_3_4"),
+       nullptr,
+       "# test: 5 found, 5 known in range, 0 new, 0 gone, 1 changed, offset +0.000 MHz\n"
+       "offset 0\nchanged H 11200000 30000 DVB-S QPSK FEC_3_4 symbol rate 27500 -> 30000\n"},
+      {"a symbol rate within the tolerance",
+       found_as_known(0, " 11200000 ") + report("H", 11200000, 27230000, "DVB-S", "FEC_3_4"),
+       nullptr,
+       "# test: 5 found, 5 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+      {"a system change",
+       found_as_known(0, " 11200000 ") +
+           report("H", 11200000, 27500000, "DVB-S2", "FEC_2_3", "8PSK"),
+       nullptr,
+       "# test: 5 found, 5 known in range, 0 new, 0 gone, 1 changed, offset +0.000 MHz\n"
+       "offset 0\nchanged H 11200000 27500 DVB-S2 8PSK FEC_2_3 DVB-S -> DVB-S2, "
+       "QPSK -> 8PSK, FEC_3_4 -> FEC_2_3\n"},
+      {"AUTO on either side is no change",
+       found_as_known(0, " 11200000 ") + report("H", 11200000, 27500000, "DVB-S", "FEC_AUTO"),
+       nullptr,
+       "# test: 5 found, 5 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+      {"a doubled report is one carrier",
+       found_as_known(0) + report("H", 11000300, 27480000, "DVB-S2", "FEC_3_4", "8PSK"),
+       nullptr,
+       "# test: 5 found, 5 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+      {"a gone carrier at the range's edge", found_as_known(0, " 10800000 "),
+       "10800-11300",
+       "# test: 4 found, 5 known in range, 0 new, 1 gone, 0 changed, offset +0.000 MHz\n"
+       "offset 0\ngone H 10800000 22000 DVB-S QPSK FEC_5_6\n"},
+      {"a carrier just beyond the range", found_as_known(0, " 10800000 "),
+       "10800.001-11300",
+       "# test: 4 found, 4 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+      {"outside the span found", found_as_known(0, " 10800000 "), nullptr,
+       "# test: 4 found, 4 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+      {"vertical only: horizontal not compared",
+       report("V", 11100000, 22000000, "DVB-S", "FEC_7_8"), "10700-12750",
+       "# test: 1 found, 1 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+      {"both polarisations, sorted",
+       report("V", 11150000, 22000000, "DVB-S", "FEC_7_8") +
+           report("H", 11000000, 27500000, "DVB-S2", "FEC_3_4", "8PSK"),
+       "10700-12750",
+       "# test: 2 found, 5 known in range, 1 new, 4 gone, 0 changed, offset +0.000 MHz\n"
+       "offset 0\ngone H 10800000 22000 DVB-S QPSK FEC_5_6\n"
+       "gone H 11200000 27500 DVB-S QPSK FEC_3_4\n"
+       "gone H 11300000 2000 DVB-S2 QPSK FEC_AUTO\n"
+       "gone V 11100000 22000 DVB-S QPSK FEC_7_8\n"
+       "new V 11150000 22000 DVB-S QPSK FEC_7_8\n"},
+      {"nothing to estimate an offset from",
+       report("H", 12500000, 30000000, "DVB-S2", "FEC_2_3", "8PSK"), nullptr,
+       "# test: 1 found, 0 known in range, 1 new, 0 gone, 0 changed, "
+       "no offset (nothing clearly matched)\nnew H 12500000 30000 DVB-S2 8PSK FEC_2_3\n"},
+      {"nothing found", "", nullptr,
+       "# test: 0 found, 0 known in range, 0 new, 0 gone, 0 changed, "
+       "no offset (nothing clearly matched)\n"},
+  };
+  auto known = std::make_unique<known_list>();
+  ASSERT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
+  for (const Case& c : cases) {
+    export_options options;
+    options.format = output_format::changes;
+    options.name = "test";
+    options.known = "list";
+    if (c.range != nullptr) {
+      options.has_range = parse_range(c.range, options.range_low_khz, options.range_high_khz);
+    }
+    memory_file in(c.input), out, err;
+    const export_outcome outcome =
+        run_export(options, in.fd(), out.fd(), err.fd(), -1, known.get());
+    EXPECT_EQ(outcome.stop, export_stop::end_of_input) << c.name;
+    EXPECT_EQ(out.content(), c.expected) << c.name;
+    EXPECT_EQ(err.content(), "") << c.name;
+  }
+}
+
+TEST(ExportRun, TheBandPlanMarksWhatChanged) {
+  auto known = std::make_unique<known_list>();
+  ASSERT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
+  export_options options;
+  options.format = output_format::svg;
+  options.known = "list";
+  // 700 kHz off: one the same, one changed, one new, one gone.
+  memory_file in(report("H", 10800700, 22000000, "DVB-S", "FEC_5_6") +
+                 report("H", 11200700, 30000000, "DVB-S", "FEC_3_4") +
+                 report("H", 11300700, 2000000, "DVB-S2", "FEC_2_3") +
+                 report("V", 11100700, 22000000, "DVB-S", "FEC_7_8") +
+                 report("H", 11500000, 27500000, "DVB-S2", "FEC_3_4")),
+      out, err;
+  run_export(options, in.fd(), out.fd(), err.fd(), -1, known.get());
+  const std::string svg = out.content();
+  const auto count = [&svg](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = svg.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<rect class=\"transponder\""), 3u);
+  EXPECT_EQ(count("<rect class=\"new\""), 1u);
+  EXPECT_EQ(count("<rect class=\"changed\""), 1u);
+  EXPECT_EQ(count("<rect class=\"gone\""), 1u);
+  EXPECT_NE(svg.find("<title>gone: HORIZONTAL 11000000 27500000 DVB-S2"), std::string::npos);
+  EXPECT_NE(svg.find("gone (listed, not found)</text>"), std::string::npos) << "the legend";
+  EXPECT_NE(svg.find(">4 horizontal, 1 vertical transponders<"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "export/export_options.h"
 #include "export/export_run.h"
+#include "export/known_list.h"
 
 namespace {
 
@@ -76,6 +77,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Read before the stop signals are taken over: a signal while a known
+  // list is still being read ends the export at once, with nothing written.
+  blindscan_export::known_list known;
+  if (options.known != nullptr) {
+    const int32_t* position = options.has_position ? &options.position_tenths : nullptr;
+    const blindscan_export::known_verdict loaded =
+        blindscan_export::load_known(options.known, position, known);
+    if (loaded.problem != blindscan_export::known_problem::none) {
+      const blindscan_export::known_message m = blindscan_export::describe(loaded, position);
+      say({"blindscan-export: ", options.known, m.line, ": ", m.detail, "\n"});
+      return 2;
+    }
+  }
+
   // An interrupted export still ends its output well-formed, then ends by
   // the signal: the signals are taken from a descriptor, not a handler.
   sigset_t stop_signals;
@@ -87,7 +102,8 @@ int main(int argc, char** argv) {
   const int stop_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC);
 
   const blindscan_export::export_outcome outcome = blindscan_export::run_export(
-      options, input_fd, STDOUT_FILENO, STDERR_FILENO, stop_fd);
+      options, input_fd, STDOUT_FILENO, STDERR_FILENO, stop_fd,
+      options.known != nullptr ? &known : nullptr);
   if (outcome.stop == blindscan_export::export_stop::stopped) {
     signalfd_siginfo info{};
     if (::read(stop_fd, &info, sizeof info) == sizeof info) {

@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
+// Comparing a scan with a known list.
+#include "export/comparison.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "driver/decimal.h"
+#include "report/report_line.h"
+
+namespace blindscan_export {
+
+namespace {
+
+int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
+
+bool rates_close(int32_t known_rate, int32_t found_rate) {
+  return distance(known_rate, found_rate) * 50 <= known_rate;
+}
+
+const char* fec_text(int32_t code) {
+  return code == kNoCode ? "FEC_AUTO" : blindscan::fec_name(code);
+}
+
+const char* system_text(bool dvb_s2) { return dvb_s2 ? "DVB-S2" : "DVB-S"; }
+
+struct line_text {
+  char text[256];
+};
+
+void append_signed_mhz(blindscan::text_builder& text, int32_t khz) {
+  const uint32_t magnitude =
+      khz < 0 ? 0u - static_cast<uint32_t>(khz) : static_cast<uint32_t>(khz);
+  const char fraction[] = {'.', static_cast<char>('0' + magnitude / 100 % 10),
+                           static_cast<char>('0' + magnitude / 10 % 10),
+                           static_cast<char>('0' + magnitude % 10), '\0'};
+  text.append(khz < 0 ? "-" : "+")
+      .append_decimal(static_cast<int32_t>(magnitude / 1000))
+      .append(fraction);
+}
+
+void append_count(blindscan::text_builder& text, size_t count) {
+  text.append_decimal(static_cast<int32_t>(count));
+}
+
+// "POL FREQUENCY RATE SYSTEM MODULATION FEC" of a difference line.
+void append_carrier(blindscan::text_builder& text, const carrier& c,
+                    int32_t frequency_khz) {
+  text.append(c.vertical ? " V " : " H ")
+      .append_decimal(frequency_khz)
+      .append(" ")
+      .append_decimal(c.symbol_rate / 1000)
+      .append(" ")
+      .append(system_text(c.dvb_s2))
+      .append(" ")
+      .append(modulation_name(c.modulation))
+      .append(" ")
+      .append(fec_text(c.fec));
+}
+
+// ", WHAT OLD -> NEW" for each value that changed, the first without ", ".
+void append_changes(blindscan::text_builder& text, const carrier& known,
+                    const carrier& found) {
+  const char* separator = " ";
+  if (rate_changed(known.symbol_rate, found.symbol_rate)) {
+    text.append(separator).append("symbol rate ")
+        .append_decimal(known.symbol_rate / 1000).append(" -> ")
+        .append_decimal(found.symbol_rate / 1000);
+    separator = ", ";
+  }
+  if (known.dvb_s2 != found.dvb_s2) {
+    text.append(separator).append(system_text(known.dvb_s2)).append(" -> ")
+        .append(system_text(found.dvb_s2));
+    separator = ", ";
+  }
+  if (known.modulation != modulation_kind::unknown &&
+      found.modulation != modulation_kind::unknown &&
+      known.modulation != found.modulation) {
+    text.append(separator).append(modulation_name(known.modulation))
+        .append(" -> ").append(modulation_name(found.modulation));
+    separator = ", ";
+  }
+  if (known.fec != kNoCode && found.fec != kNoCode && known.fec != found.fec) {
+    text.append(separator).append(fec_text(known.fec)).append(" -> ")
+        .append(fec_text(found.fec));
+  }
+}
+
+bool differs(const carrier& known, const carrier& found) {
+  return rate_changed(known.symbol_rate, found.symbol_rate) ||
+         known.dvb_s2 != found.dvb_s2 ||
+         (known.modulation != modulation_kind::unknown &&
+          found.modulation != modulation_kind::unknown &&
+          known.modulation != found.modulation) ||
+         (known.fec != kNoCode && found.fec != kNoCode && known.fec != found.fec);
+}
+
+}  // namespace
+
+int32_t match_tolerance_khz(int32_t known_symbol_rate) {
+  const int32_t quarter = known_symbol_rate / 4000;
+  return quarter > kMatchFloorKhz ? quarter : kMatchFloorKhz;
+}
+
+bool rate_changed(int32_t known_symbol_rate, int32_t found_symbol_rate) {
+  const int64_t allowed = std::max<int64_t>(known_symbol_rate / 100, kRateFloor);
+  return distance(known_symbol_rate, found_symbol_rate) > allowed;
+}
+
+void comparison::add(const found_transponder& t) {
+  if (found_count_ == kCapacity) {
+    ++left_out_;
+    return;
+  }
+  found_[found_count_++] = t;
+}
+
+void comparison::compare(const known_list& known, const frequency_range* range) {
+  known_ = &known;
+  compared_vertical_[0] = compared_vertical_[1] = false;
+  for (size_t i = 0; i < found_count_; ++i) {
+    compared_vertical_[found_[i].vertical ? 1 : 0] = true;
+  }
+  estimate_offset();
+  if (range != nullptr) {
+    range_ = *range;
+  } else if (found_count_ > 0) {
+    int64_t low = INT32_MAX, high = 0;
+    for (size_t i = 0; i < found_count_; ++i) {
+      low = std::min<int64_t>(low, found_[i].frequency_khz);
+      high = std::max<int64_t>(high, found_[i].frequency_khz);
+    }
+    range_.low_khz = static_cast<int32_t>(std::max<int64_t>(low - offset_khz_, 0));
+    range_.high_khz =
+        static_cast<int32_t>(std::min<int64_t>(high - offset_khz_, INT32_MAX));
+  } else {
+    range_ = {};
+  }
+  match();
+}
+
+void comparison::estimate_offset() {
+  size_t count = 0;
+  for (size_t i = 0; i < found_count_; ++i) {
+    const found_transponder& f = found_[i];
+    for (size_t j = 0; j < known_->count() && count < kMaxPairs; ++j) {
+      const carrier& k = (*known_)[j];
+      const int64_t offset = int64_t{f.frequency_khz} - k.frequency_khz;
+      if (k.vertical != f.vertical || distance(offset, 0) > kOffsetSearchKhz ||
+          !rates_close(k.symbol_rate, f.symbol_rate)) {
+        continue;
+      }
+      offsets_[count++] = static_cast<int32_t>(offset);
+    }
+  }
+  has_offset_ = count > 0;
+  offset_khz_ = 0;
+  if (!has_offset_) return;
+  std::sort(offsets_, offsets_ + count);
+  // The window of the most offsets; of equal ones, the one nearest to 0.
+  size_t best_count = 0;
+  int32_t best_median = 0;
+  for (size_t first = 0, last = 0; first < count; ++first) {
+    while (last < count &&
+           int64_t{offsets_[last]} - offsets_[first] <= 2 * kOffsetSpreadKhz) {
+      ++last;
+    }
+    const size_t in_window = last - first;
+    const int32_t median = offsets_[first + (in_window - 1) / 2];
+    if (in_window > best_count ||
+        (in_window == best_count && distance(median, 0) < distance(best_median, 0))) {
+      best_count = in_window;
+      best_median = median;
+    }
+  }
+  offset_khz_ = best_median;
+}
+
+void comparison::match() {
+  const known_list& known = *known_;
+  size_t count = 0;
+  for (size_t i = 0; i < found_count_; ++i) {
+    known_of_found_[i] = kNone;
+    const int64_t corrected = int64_t{found_[i].frequency_khz} - offset_khz_;
+    for (size_t j = 0; j < known.count() && count < kMaxPairs; ++j) {
+      const carrier& k = known[j];
+      const int64_t d = distance(corrected, k.frequency_khz);
+      if (k.vertical != found_[i].vertical ||
+          d > match_tolerance_khz(k.symbol_rate)) {
+        continue;
+      }
+      pairs_[count++] = {static_cast<int32_t>(d), static_cast<uint16_t>(i),
+                         static_cast<uint16_t>(j)};
+    }
+  }
+  std::sort(pairs_, pairs_ + count, [](const pair& a, const pair& b) {
+    if (a.distance_khz != b.distance_khz) return a.distance_khz < b.distance_khz;
+    return a.found != b.found ? a.found < b.found : a.known < b.known;
+  });
+  bool matched[kCapacity] = {};
+  for (size_t p = 0; p < count; ++p) {
+    const pair& candidate = pairs_[p];
+    if (known_of_found_[candidate.found] != kNone || matched[candidate.known]) continue;
+    known_of_found_[candidate.found] = static_cast<int16_t>(candidate.known);
+    matched[candidate.known] = true;
+  }
+  known_in_range_ = 0;
+  for (size_t j = 0; j < known.count(); ++j) {
+    const carrier& k = known[j];
+    const bool compared = compared_vertical_[k.vertical ? 1 : 0];
+    const bool in_range =
+        k.frequency_khz >= range_.low_khz && k.frequency_khz <= range_.high_khz;
+    gone_[j] = compared && in_range && !matched[j];
+    if (compared && (in_range || matched[j])) ++known_in_range_;
+  }
+}
+
+difference comparison::of_found(size_t i) const {
+  if (i >= found_count_ || known_ == nullptr) return difference::same;
+  if (known_of_found_[i] == kNone) return difference::added;
+  return differs((*known_)[static_cast<size_t>(known_of_found_[i])],
+                 carrier_of(found_[i]))
+             ? difference::changed
+             : difference::same;
+}
+
+size_t comparison::count(difference d) const {
+  size_t total = 0;
+  if (d == difference::gone) {
+    for (size_t j = 0; known_ != nullptr && j < known_->count(); ++j) {
+      total += gone_[j] ? 1u : 0u;
+    }
+    return total;
+  }
+  for (size_t i = 0; i < found_count_; ++i) total += of_found(i) == d ? 1u : 0u;
+  return total;
+}
+
+bool comparison::write_changes(const char* name, text_sink& out) {
+  line_text line{};
+  {
+    blindscan::text_builder text(line.text);
+    text.append("# ").append(name).append(": ");
+    append_count(text, found_count_ + left_out_);
+    text.append(" found, ");
+    append_count(text, known_in_range_);
+    text.append(" known in range, ");
+    append_count(text, count(difference::added));
+    text.append(" new, ");
+    append_count(text, count(difference::gone));
+    text.append(" gone, ");
+    append_count(text, count(difference::changed));
+    text.append(" changed, ");
+    if (has_offset_) {
+      text.append("offset ");
+      append_signed_mhz(text, offset_khz_);
+      text.append(" MHz");
+    } else {
+      text.append("no offset (nothing clearly matched)");
+    }
+    if (left_out_ > 0) {
+      text.append("; ").append_decimal(static_cast<int32_t>(left_out_))
+          .append(" found beyond the first 2048 left out");
+    }
+    text.append("\n");
+  }
+  if (!out.put(line.text)) return false;
+  if (has_offset_) {
+    blindscan::text_builder(line.text).append("offset ").append_decimal(offset_khz_)
+        .append("\n");
+    if (!out.put(line.text)) return false;
+  }
+
+  // Entries: found indices, then kCapacity + known index for gone ones.
+  size_t entries = 0;
+  for (size_t i = 0; i < found_count_; ++i) {
+    if (of_found(i) != difference::same) order_[entries++] = static_cast<uint32_t>(i);
+  }
+  for (size_t j = 0; j < known_->count(); ++j) {
+    if (gone_[j]) order_[entries++] = static_cast<uint32_t>(kCapacity + j);
+  }
+  const auto key = [this](uint32_t entry) {
+    if (entry >= kCapacity) {
+      const carrier& k = (*known_)[entry - kCapacity];
+      return std::pair<bool, int32_t>{k.vertical, k.frequency_khz};
+    }
+    const found_transponder& f = found_[entry];
+    if (known_of_found_[entry] == kNone) return std::pair<bool, int32_t>{f.vertical, f.frequency_khz};
+    return std::pair<bool, int32_t>{
+        f.vertical, (*known_)[static_cast<size_t>(known_of_found_[entry])].frequency_khz};
+  };
+  std::sort(order_, order_ + entries, [&key](uint32_t a, uint32_t b) {
+    const auto ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+
+  for (size_t e = 0; e < entries; ++e) {
+    const uint32_t entry = order_[e];
+    blindscan::text_builder text(line.text);
+    if (entry >= kCapacity) {
+      const carrier& k = (*known_)[entry - kCapacity];
+      text.append("gone");
+      append_carrier(text, k, k.frequency_khz);
+    } else if (known_of_found_[entry] == kNone) {
+      const carrier f = carrier_of(found_[entry]);
+      text.append("new");
+      append_carrier(text, f, f.frequency_khz);
+    } else {
+      const carrier& k = (*known_)[static_cast<size_t>(known_of_found_[entry])];
+      const carrier f = carrier_of(found_[entry]);
+      text.append("changed");
+      append_carrier(text, f, k.frequency_khz);
+      append_changes(text, k, f);
+    }
+    text.append("\n");
+    if (!out.put(line.text)) return false;
+  }
+  return true;
+}
+
+}  // namespace blindscan_export

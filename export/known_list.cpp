@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 The blindscan authors
+// Reading known transponder lists.
+#include "export/known_list.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "driver/decimal.h"
+#include "export/dvbv5_reader.h"
+#include "export/satellites_xml.h"
+#include "export/xml_reader.h"
+#include "report/report_line.h"
+
+namespace blindscan_export {
+
+namespace {
+
+constexpr int32_t kFecAuto = 9;
+
+// A whole decimal number, as the lists write them.
+bool parse_number(std::string_view text, int32_t& value) {
+  char digits[16];
+  if (text.empty() || text.size() >= sizeof digits) return false;
+  text.copy(digits, text.size());
+  digits[text.size()] = '\0';
+  const char* cursor = digits;
+  if (digits[0] == ' ' || digits[0] == '+') return false;
+  return blindscan::read_decimal(cursor, value) &&
+         cursor == digits + text.size();
+}
+
+// DVBv5's "3/4" as the API's FEC_3_4; kNoCode for AUTO and unknown words.
+int32_t dvbv5_fec(std::string_view word) {
+  char name[16] = "FEC_";
+  if (word.size() > 8) return kNoCode;
+  for (size_t i = 0; i < word.size(); ++i) {
+    name[4 + i] = word[i] == '/' ? '_' : word[i];
+  }
+  for (int32_t code = 0; *blindscan::fec_name(code) != '\0'; ++code) {
+    if (std::strcmp(name, blindscan::fec_name(code)) == 0) {
+      return code == kFecAuto ? kNoCode : code;
+    }
+  }
+  return kNoCode;
+}
+
+modulation_kind dvbv5_modulation(std::string_view word) {
+  if (word == "QPSK") return modulation_kind::qpsk;
+  if (word == "PSK/8") return modulation_kind::psk8;
+  if (word == "APSK/16") return modulation_kind::apsk16;
+  if (word == "APSK/32") return modulation_kind::apsk32;
+  return modulation_kind::unknown;
+}
+
+// A DVB-S carrier is always QPSK, whatever a list says.
+carrier completed(carrier c, bool modulation_given) {
+  if (!c.dvb_s2) c.modulation = modulation_kind::qpsk;
+  else if (!modulation_given) c.modulation = modulation_kind::unknown;
+  return c;
+}
+
+class dvbv5_known : public dvbv5_sink {
+ public:
+  explicit dvbv5_known(known_list& list) : list_(list) {}
+
+  bool block(int line, std::string_view) override {
+    if (!finish()) return false;
+    in_block_ = true;
+    block_line_ = line;
+    current_ = {};
+    satellite_ = true;
+    frequency_ = symbol_rate_ = polarisation_ = modulation_ = false;
+    return true;
+  }
+
+  bool value(int line, std::string_view key, std::string_view value) override {
+    if (key == "DELIVERY_SYSTEM") {
+      satellite_ = value == "DVBS" || value == "DVBS2";
+      current_.dvb_s2 = value == "DVBS2";
+    } else if (key == "FREQUENCY" || key == "SYMBOL_RATE") {
+      int32_t number = 0;
+      if (!parse_number(value, number) || number <= 0) {
+        return fail(line, key == "FREQUENCY"
+                              ? "FREQUENCY is not a number of kHz above 0"
+                              : "SYMBOL_RATE is not a number above 0");
+      }
+      if (key == "FREQUENCY") current_.frequency_khz = number, frequency_ = true;
+      else current_.symbol_rate = number, symbol_rate_ = true;
+    } else if (key == "POLARIZATION") {
+      if (value == "HORIZONTAL" || value == "LEFT") {
+        current_.vertical = false;
+      } else if (value == "VERTICAL" || value == "RIGHT") {
+        current_.vertical = true;
+      } else {
+        return fail(line, "POLARIZATION is not HORIZONTAL, VERTICAL, LEFT or RIGHT");
+      }
+      polarisation_ = true;
+    } else if (key == "INNER_FEC") {
+      current_.fec = dvbv5_fec(value);
+    } else if (key == "MODULATION") {
+      current_.modulation = dvbv5_modulation(value);
+      modulation_ = true;
+    }
+    return true;
+  }
+
+  bool end() override { return finish(); }
+
+  known_verdict verdict() const { return verdict_; }
+
+ private:
+  bool fail(int line, const char* what) {
+    verdict_ = {known_problem::malformed, 0, line, what, 0};
+    return false;
+  }
+
+  bool finish() {
+    if (!in_block_ || !satellite_) return true;
+    if (!frequency_) return fail(block_line_, "a block without FREQUENCY");
+    if (!symbol_rate_) return fail(block_line_, "a block without SYMBOL_RATE");
+    if (!polarisation_) return fail(block_line_, "a block without POLARIZATION");
+    if (!list_.add(completed(current_, modulation_))) {
+      verdict_ = {known_problem::too_many, 0, block_line_, "", 0};
+      return false;
+    }
+    return true;
+  }
+
+  known_list& list_;
+  known_verdict verdict_;
+  carrier current_;
+  int block_line_ = 0;
+  bool in_block_ = false, satellite_ = true;
+  bool frequency_ = false, symbol_rate_ = false, polarisation_ = false,
+       modulation_ = false;
+};
+
+// satellites.xml codes: those of the satellite delivery system descriptor
+// as the receivers' front end extends them.
+int32_t xml_fec(int32_t code) {
+  constexpr int32_t kApiCodes[] = {kNoCode, 1, 2, 3, 5, 7, 8, 10, 4, 11, 6};
+  if (code == 15) return 0;  // FEC_NONE
+  return code >= 0 && code < 11 ? kApiCodes[code] : kNoCode;
+}
+
+modulation_kind xml_modulation(int32_t code) {
+  switch (code) {
+    case 1:
+      return modulation_kind::qpsk;
+    case 2:
+      return modulation_kind::psk8;
+    case 4:
+      return modulation_kind::apsk16;
+    case 5:
+      return modulation_kind::apsk32;
+    default:
+      return modulation_kind::unknown;
+  }
+}
+
+class xml_known : public xml_sink {
+ public:
+  xml_known(const int32_t* position_tenths, known_list& list)
+      : position_(position_tenths), list_(list) {}
+
+  bool start(int line, std::string_view name, const xml_attribute* attributes,
+             size_t count) override {
+    ++depth_;
+    if (name == "sat" && depth_ == 2) return start_sat(line, attributes, count);
+    if (name == "transponder" && depth_ == 3 && in_chosen_sat_) {
+      return add_transponder(line, attributes, count);
+    }
+    return true;
+  }
+
+  bool end(std::string_view name) override {
+    if (name == "sat" && depth_ == 2) in_chosen_sat_ = false;
+    --depth_;
+    return true;
+  }
+
+  known_verdict verdict() const { return verdict_; }
+  int32_t satellites() const { return satellites_; }
+  bool sat_chosen() const { return chosen_; }
+
+ private:
+  bool fail(int line, const char* what) {
+    verdict_ = {known_problem::malformed, 0, line, what, 0};
+    return false;
+  }
+
+  static const xml_attribute* find(const xml_attribute* attributes,
+                                   size_t count, std::string_view name) {
+    for (size_t i = 0; i < count; ++i) {
+      if (attributes[i].name == name) return &attributes[i];
+    }
+    return nullptr;
+  }
+
+  bool start_sat(int line, const xml_attribute* attributes, size_t count) {
+    ++satellites_;
+    const xml_attribute* position = find(attributes, count, "position");
+    int32_t tenths = 0;
+    if (position == nullptr || !parse_number(position->value, tenths)) {
+      return fail(line, "a <sat> without a position in tenths of a degree");
+    }
+    const bool wanted = position_ != nullptr ? tenths == *position_ : !chosen_;
+    if (!wanted || chosen_) return true;
+    chosen_ = in_chosen_sat_ = true;
+    const xml_attribute* name = find(attributes, count, "name");
+    if (name != nullptr) list_.set_name(name->value, true);
+    return true;
+  }
+
+  bool add_transponder(int line, const xml_attribute* attributes, size_t count) {
+    int32_t values[6] = {0, 0, -1, 0, 0, -1};
+    constexpr const char* kNames[] = {"frequency", "symbol_rate", "polarization",
+                                      "fec_inner", "system", "modulation"};
+    for (size_t k = 0; k < 6; ++k) {
+      const xml_attribute* a = find(attributes, count, kNames[k]);
+      if (a == nullptr) continue;
+      if (!parse_number(a->value, values[k])) {
+        return fail(line, "a <transponder> attribute that is not a number");
+      }
+    }
+    if (values[0] <= 0 || values[1] <= 0 || values[2] < 0 || values[2] > 3) {
+      return fail(line,
+                  "a <transponder> needs a frequency and a symbol_rate above 0 "
+                  "and a polarization from 0 to 3");
+    }
+    carrier c;
+    c.frequency_khz = values[0];
+    c.symbol_rate = values[1];
+    c.vertical = values[2] == 1 || values[2] == 3;
+    c.fec = xml_fec(values[3]);
+    c.dvb_s2 = values[4] == 1;
+    c.modulation = xml_modulation(values[5]);
+    if (!list_.add(completed(c, values[5] >= 0))) {
+      verdict_ = {known_problem::too_many, 0, line, "", 0};
+      return false;
+    }
+    return true;
+  }
+
+  const int32_t* position_;
+  known_list& list_;
+  known_verdict verdict_;
+  int depth_ = 0;
+  int32_t satellites_ = 0;
+  bool chosen_ = false, in_chosen_sat_ = false;
+};
+
+known_verdict read_satellites_xml(std::string_view text,
+                                  const int32_t* position_tenths,
+                                  known_list& list) {
+  xml_known reader(position_tenths, list);
+  const xml_outcome outcome = read_xml(text, reader);
+  if (outcome.status == xml_status::malformed) {
+    return {known_problem::malformed, 0, outcome.line, outcome.problem, 0};
+  }
+  if (outcome.status == xml_status::stopped) return reader.verdict();
+  if (position_tenths == nullptr && reader.satellites() > 1) {
+    return {known_problem::several_satellites, 0, 0, "", reader.satellites()};
+  }
+  if (position_tenths != nullptr && !reader.sat_chosen()) {
+    return {known_problem::no_satellite_at_position, 0, 0, "", reader.satellites()};
+  }
+  return {};
+}
+
+}  // namespace
+
+carrier carrier_of(const found_transponder& t) {
+  carrier c;
+  c.vertical = t.vertical;
+  c.frequency_khz = t.frequency_khz;
+  c.symbol_rate = t.symbol_rate;
+  c.dvb_s2 = t.dvb_s2;
+  c.modulation = t.is_8psk ? modulation_kind::psk8 : modulation_kind::qpsk;
+  c.fec = t.fec == kFecAuto ? kNoCode : t.fec;
+  return c;
+}
+
+found_transponder transponder_of(const carrier& c) {
+  found_transponder t;
+  t.vertical = c.vertical;
+  t.frequency_khz = c.frequency_khz;
+  t.symbol_rate = c.symbol_rate;
+  t.dvb_s2 = c.dvb_s2;
+  t.is_8psk = c.modulation == modulation_kind::psk8;
+  t.fec = c.fec;
+  return t;
+}
+
+const char* modulation_name(modulation_kind modulation) {
+  switch (modulation) {
+    case modulation_kind::qpsk:
+      return "QPSK";
+    case modulation_kind::psk8:
+      return "8PSK";
+    case modulation_kind::apsk16:
+      return "16APSK";
+    case modulation_kind::apsk32:
+      return "32APSK";
+    case modulation_kind::unknown:
+      break;
+  }
+  return "AUTO";
+}
+
+bool known_list::add(const carrier& c) {
+  if (seen_.seen_before(transponder_of(c))) return true;
+  if (count_ == kCapacity) return false;
+  known_[count_++] = c;
+  return true;
+}
+
+void known_list::set_name(std::string_view text, bool xml_escaped) {
+  if (xml_escaped && decode_xml_value(text, name_, sizeof name_)) return;
+  size_t used = 0;
+  for (const char c : text) {
+    if (used + 1 == sizeof name_) break;
+    const auto u = static_cast<unsigned char>(c);
+    name_[used++] = u < 0x20 || u == 0x7f ? '?' : c;
+  }
+  // A cut that split a character leaves out its start.
+  while (used > 0 && (static_cast<unsigned char>(name_[used - 1]) & 0xc0u) == 0xc0u) {
+    --used;
+  }
+  name_[used] = '\0';
+}
+
+known_verdict read_known(std::string_view text, const int32_t* position_tenths,
+                         known_list& list) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  known_verdict verdict;
+  if (first != std::string_view::npos && text[first] == '<') {
+    verdict = read_satellites_xml(text, position_tenths, list);
+  } else {
+    dvbv5_known reader(list);
+    const dvbv5_outcome outcome = read_dvbv5(text, reader);
+    if (outcome.status == dvbv5_status::malformed) {
+      verdict = {known_problem::malformed, 0, outcome.line, outcome.problem, 0};
+    } else if (outcome.status == dvbv5_status::stopped) {
+      verdict = reader.verdict();
+    }
+  }
+  if (verdict.problem == known_problem::none && list.count() == 0) {
+    verdict.problem = known_problem::no_transponder;
+  }
+  return verdict;
+}
+
+known_verdict load_known(const char* path, const int32_t* position_tenths,
+                         known_list& list) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {known_problem::cannot_read, errno, 0, "", 0};
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    (void)::close(fd);
+    return {known_problem::cannot_read, EISDIR, 0, "", 0};
+  }
+  // One byte beyond the largest file taken, to see a larger one.
+  constexpr size_t kMapped = kMaxKnownFileSize + 1;
+  void* mapped = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) {
+    const int error = errno;
+    (void)::close(fd);
+    return {known_problem::cannot_read, error, 0, "", 0};
+  }
+  char* text = static_cast<char*>(mapped);
+  size_t size = 0;
+  known_verdict verdict;
+  while (size < kMapped) {
+    const ssize_t count = ::read(fd, text + size, kMapped - size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      verdict = {known_problem::cannot_read, errno, 0, "", 0};
+      break;
+    }
+    if (count == 0) break;
+    size += static_cast<size_t>(count);
+  }
+  (void)::close(fd);
+  if (verdict.problem == known_problem::none) {
+    if (size > kMaxKnownFileSize) {
+      verdict.problem = known_problem::too_large;
+    } else {
+      const char* slash = std::strrchr(path, '/');
+      list.set_name(slash != nullptr ? slash + 1 : path, false);
+      verdict = read_known({text, size}, position_tenths, list);
+    }
+  }
+  (void)::munmap(mapped, kMapped);
+  return verdict;
+}
+
+known_message describe(const known_verdict& verdict,
+                       const int32_t* position_tenths) {
+  known_message m{};
+  if (verdict.line > 0 && verdict.problem == known_problem::malformed) {
+    blindscan::text_builder(m.line).append(":").append_decimal(verdict.line);
+  }
+  blindscan::text_builder text(m.detail);
+  switch (verdict.problem) {
+    case known_problem::none:
+      break;
+    case known_problem::cannot_read:
+      text.append("cannot read the known list: ").append(std::strerror(verdict.error));
+      break;
+    case known_problem::too_large:
+      text.append("the known list is larger than 16 MiB");
+      break;
+    case known_problem::malformed:
+      text.append(verdict.what);
+      break;
+    case known_problem::no_transponder:
+      text.append("the known list holds no DVB-S or DVB-S2 transponder");
+      break;
+    case known_problem::several_satellites:
+      text.append("the known list holds ").append_decimal(verdict.satellites)
+          .append(" satellites; --position chooses one");
+      break;
+    case known_problem::no_satellite_at_position:
+      text.append("the known list holds no satellite at ");
+      append_position(text, position_tenths != nullptr ? *position_tenths : 0);
+      break;
+    case known_problem::too_many:
+      text.append("the known list holds more than 2048 transponders");
+      break;
+  }
+  return m;
+}
+
+}  // namespace blindscan_export
