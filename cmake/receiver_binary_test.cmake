@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The blindscan authors
 # Checks a receiver binary: stripped size within budget and, for MIPS, no
 # instruction that a MIPS32 release 1 core lacks and no FPU instruction.
-# Usage: cmake -DBINARY=file -DPRESET=preset -P receiver_binary_test.cmake
+# Usage: cmake -DBINARY=file -DPRESET=preset [-DMAX_SIZE=bytes]
+#   -P receiver_binary_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/receiver_build.cmake)
 skip_unless_built()
@@ -10,7 +11,12 @@ if(NOT EXISTS ${BINARY})
   return()
 endif()
 
+# The tool's budget; the export, which also compares with a receiver's own
+# satellites.xml, has more.
 set(max_size 40000)
+if(DEFINED MAX_SIZE)
+  set(max_size ${MAX_SIZE})
+endif()
 file(SIZE ${BINARY} size)
 message("${PRESET}: ${size} bytes (at most ${max_size})")
 if(size GREATER max_size)

@@ -4,7 +4,6 @@
 #include "export/comparison.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "driver/decimal.h"
 #include "report/report_line.h"
@@ -12,6 +11,34 @@
 namespace blindscan_export {
 
 namespace {
+
+// Heapsort: small code, no recursion, no allocation.
+void sort_keys(uint64_t* keys, size_t count) {
+  const auto sift_down = [keys](size_t root, size_t end) {
+    for (size_t child; (child = 2 * root + 1) < end; root = child) {
+      if (child + 1 < end && keys[child + 1] > keys[child]) ++child;
+      if (keys[root] >= keys[child]) return;
+      const uint64_t held = keys[root];
+      keys[root] = keys[child];
+      keys[child] = held;
+    }
+  };
+  for (size_t start = count / 2; start-- > 0;) sift_down(start, count);
+  for (size_t end = count; end-- > 1;) {
+    const uint64_t held = keys[0];
+    keys[0] = keys[end];
+    keys[end] = held;
+    sift_down(0, end);
+  }
+}
+
+// Signed offsets as keys that sort in their order.
+constexpr int64_t kOffsetBias = int64_t{1} << 31;
+
+// Matching pairs: distance, then found index, then known index.
+constexpr unsigned kIndexBits = 11;
+static_assert(comparison::kCapacity <= (size_t{1} << kIndexBits));
+constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
 
 int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
 
@@ -144,30 +171,33 @@ void comparison::estimate_offset() {
   size_t count = 0;
   for (size_t i = 0; i < found_count_; ++i) {
     const found_transponder& f = found_[i];
-    for (size_t j = 0; j < known_->count() && count < kMaxPairs; ++j) {
+    for (size_t j = 0; j < known_->count() && count < kMaxKeys; ++j) {
       const carrier& k = (*known_)[j];
       const int64_t offset = int64_t{f.frequency_khz} - k.frequency_khz;
       if (k.vertical != f.vertical || distance(offset, 0) > kOffsetSearchKhz ||
           !rates_close(k.symbol_rate, f.symbol_rate)) {
         continue;
       }
-      offsets_[count++] = static_cast<int32_t>(offset);
+      keys_[count++] = static_cast<uint64_t>(offset + kOffsetBias);
     }
   }
   has_offset_ = count > 0;
   offset_khz_ = 0;
   if (!has_offset_) return;
-  std::sort(offsets_, offsets_ + count);
+  sort_keys(keys_, count);
+  const auto offset_at = [this](size_t k) {
+    return static_cast<int32_t>(static_cast<int64_t>(keys_[k]) - kOffsetBias);
+  };
   // The window of the most offsets; of equal ones, the one nearest to 0.
   size_t best_count = 0;
   int32_t best_median = 0;
   for (size_t first = 0, last = 0; first < count; ++first) {
     while (last < count &&
-           int64_t{offsets_[last]} - offsets_[first] <= 2 * kOffsetSpreadKhz) {
+           int64_t{offset_at(last)} - offset_at(first) <= 2 * kOffsetSpreadKhz) {
       ++last;
     }
     const size_t in_window = last - first;
-    const int32_t median = offsets_[first + (in_window - 1) / 2];
+    const int32_t median = offset_at(first + (in_window - 1) / 2);
     if (in_window > best_count ||
         (in_window == best_count && distance(median, 0) < distance(best_median, 0))) {
       best_count = in_window;
@@ -183,27 +213,25 @@ void comparison::match() {
   for (size_t i = 0; i < found_count_; ++i) {
     known_of_found_[i] = kNone;
     const int64_t corrected = int64_t{found_[i].frequency_khz} - offset_khz_;
-    for (size_t j = 0; j < known.count() && count < kMaxPairs; ++j) {
+    for (size_t j = 0; j < known.count() && count < kMaxKeys; ++j) {
       const carrier& k = known[j];
       const int64_t d = distance(corrected, k.frequency_khz);
       if (k.vertical != found_[i].vertical ||
           d > match_tolerance_khz(k.symbol_rate)) {
         continue;
       }
-      pairs_[count++] = {static_cast<int32_t>(d), static_cast<uint16_t>(i),
-                         static_cast<uint16_t>(j)};
+      keys_[count++] = static_cast<uint64_t>(d) << (2 * kIndexBits) |
+                       uint64_t{i} << kIndexBits | uint64_t{j};
     }
   }
-  std::sort(pairs_, pairs_ + count, [](const pair& a, const pair& b) {
-    if (a.distance_khz != b.distance_khz) return a.distance_khz < b.distance_khz;
-    return a.found != b.found ? a.found < b.found : a.known < b.known;
-  });
+  sort_keys(keys_, count);
   bool matched[kCapacity] = {};
   for (size_t p = 0; p < count; ++p) {
-    const pair& candidate = pairs_[p];
-    if (known_of_found_[candidate.found] != kNone || matched[candidate.known]) continue;
-    known_of_found_[candidate.found] = static_cast<int16_t>(candidate.known);
-    matched[candidate.known] = true;
+    const size_t i = keys_[p] >> kIndexBits & kIndexMask;
+    const size_t j = keys_[p] & kIndexMask;
+    if (known_of_found_[i] != kNone || matched[j]) continue;
+    known_of_found_[i] = static_cast<int16_t>(j);
+    matched[j] = true;
   }
   known_in_range_ = 0;
   for (size_t j = 0; j < known.count(); ++j) {
@@ -272,31 +300,27 @@ bool comparison::write_changes(const char* name, text_sink& out) {
     if (!out.put(line.text)) return false;
   }
 
-  // Entries: found indices, then kCapacity + known index for gone ones.
+  // Lines by polarisation and frequency; an entry is a found index, or
+  // kCapacity + the index of a gone known carrier.
   size_t entries = 0;
+  const auto add_entry = [this, &entries](bool vertical, int32_t khz, size_t entry) {
+    keys_[entries++] = uint64_t{vertical} << 44 | static_cast<uint64_t>(khz) << 12 | entry;
+  };
   for (size_t i = 0; i < found_count_; ++i) {
-    if (of_found(i) != difference::same) order_[entries++] = static_cast<uint32_t>(i);
+    if (of_found(i) == difference::same) continue;
+    const int16_t j = known_of_found_[i];
+    add_entry(found_[i].vertical,
+              j == kNone ? found_[i].frequency_khz
+                         : (*known_)[static_cast<size_t>(j)].frequency_khz,
+              i);
   }
   for (size_t j = 0; j < known_->count(); ++j) {
-    if (gone_[j]) order_[entries++] = static_cast<uint32_t>(kCapacity + j);
+    if (gone_[j]) add_entry((*known_)[j].vertical, (*known_)[j].frequency_khz, kCapacity + j);
   }
-  const auto key = [this](uint32_t entry) {
-    if (entry >= kCapacity) {
-      const carrier& k = (*known_)[entry - kCapacity];
-      return std::pair<bool, int32_t>{k.vertical, k.frequency_khz};
-    }
-    const found_transponder& f = found_[entry];
-    if (known_of_found_[entry] == kNone) return std::pair<bool, int32_t>{f.vertical, f.frequency_khz};
-    return std::pair<bool, int32_t>{
-        f.vertical, (*known_)[static_cast<size_t>(known_of_found_[entry])].frequency_khz};
-  };
-  std::sort(order_, order_ + entries, [&key](uint32_t a, uint32_t b) {
-    const auto ka = key(a), kb = key(b);
-    return ka != kb ? ka < kb : a < b;
-  });
+  sort_keys(keys_, entries);
 
   for (size_t e = 0; e < entries; ++e) {
-    const uint32_t entry = order_[e];
+    const size_t entry = keys_[e] & 0xfffu;
     blindscan::text_builder text(line.text);
     if (entry >= kCapacity) {
       const carrier& k = (*known_)[entry - kCapacity];

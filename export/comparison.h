@@ -80,11 +80,8 @@ class comparison {
   void estimate_offset();
   void match();
 
-  struct pair {
-    int32_t distance_khz;
-    uint16_t found, known;
-  };
-  static constexpr size_t kMaxPairs = 4 * kCapacity;
+  // Offsets, then matching pairs, then output lines, each as a sort key.
+  static constexpr size_t kMaxKeys = 4 * kCapacity;
   static constexpr int16_t kNone = -1;
 
   found_transponder found_[kCapacity];
@@ -98,9 +95,7 @@ class comparison {
   int16_t known_of_found_[kCapacity] = {};
   bool gone_[kCapacity] = {};
   size_t known_in_range_ = 0;
-  int32_t offsets_[kMaxPairs] = {};
-  pair pairs_[kMaxPairs] = {};
-  uint32_t order_[2 * kCapacity] = {};
+  uint64_t keys_[kMaxKeys] = {};
 };
 
 }  // namespace blindscan_export

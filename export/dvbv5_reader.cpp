@@ -7,11 +7,17 @@ namespace blindscan_export {
 
 namespace {
 
+// substr without its exception, which the receiver binaries cannot link.
+// REQUIRES: at + length <= text.size().
+std::string_view piece(std::string_view text, size_t at, size_t length) {
+  return {text.data() + at, length};
+}
+
 std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
+  return piece(text, first, last - first + 1);
 }
 
 }  // namespace
@@ -21,17 +27,20 @@ dvbv5_outcome read_dvbv5(std::string_view text, dvbv5_sink& sink) {
   int number = 0;
   while (!text.empty()) {
     const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
+    const std::string_view line =
+        piece(text, 0, newline == std::string_view::npos ? text.size() : newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     ++number;
-    const std::string_view content = trimmed(line.substr(0, line.find('#')));
+    const size_t hash = line.find('#');
+    const std::string_view content =
+        trimmed(piece(line, 0, hash == std::string_view::npos ? line.size() : hash));
     if (content.empty()) continue;
     if (content.front() == '[') {
       if (content.back() != ']') {
         return {dvbv5_status::malformed, number, "a block name needs a closing ']'"};
       }
       in_block = true;
-      if (!sink.block(number, content.substr(1, content.size() - 2))) {
+      if (!sink.block(number, piece(content, 1, content.size() - 2))) {
         return {dvbv5_status::stopped, number, ""};
       }
       continue;
@@ -43,8 +52,8 @@ dvbv5_outcome read_dvbv5(std::string_view text, dvbv5_sink& sink) {
     if (!in_block) {
       return {dvbv5_status::malformed, number, "a key before the first [NAME] block"};
     }
-    if (!sink.value(number, trimmed(content.substr(0, equals)),
-                    trimmed(content.substr(equals + 1)))) {
+    if (!sink.value(number, trimmed(piece(content, 0, equals)),
+                    trimmed(piece(content, equals + 1, content.size() - equals - 1)))) {
       return {dvbv5_status::stopped, number, ""};
     }
   }

@@ -14,7 +14,6 @@ namespace blindscan_export {
 // Takes what read_dvbv5 finds; each call returns false to stop the reading.
 class dvbv5_sink {
  public:
-  virtual ~dvbv5_sink() = default;
   // A "[NAME]" line, which starts a block.
   virtual bool block(int line, std::string_view name) = 0;
   // A "KEY = VALUE" line of the current block; both trimmed of blanks, tabs
@@ -22,6 +21,9 @@ class dvbv5_sink {
   virtual bool value(int line, std::string_view key, std::string_view value) = 0;
   // After the last line.
   virtual bool end() = 0;
+
+ protected:
+  ~dvbv5_sink() = default;
 };
 
 enum class dvbv5_status { read, malformed, stopped };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "export/satellites_xml.h"
+#include "export/xml_reader.h"
 
 namespace blindscan_export {
 
@@ -28,32 +29,6 @@ bool take_option(const char* key, int argc, const char* const* argv, int& i,
   return true;
 }
 
-// The length of the UTF-8 character at `text` that XML 1.0 takes as a
-// character, or 0: a malformed or overlong sequence, a surrogate, U+FFFE,
-// U+FFFF, or beyond U+10FFFF.
-size_t xml_character_length(const unsigned char* text) {
-  const unsigned char lead = text[0];
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  uint32_t code = 0, lowest = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2, code = lead & 0x1fu, lowest = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3, code = lead & 0x0fu, lowest = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4, code = lead & 0x07u, lowest = 0x10000;
-  } else {
-    return 0;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xc0u) != 0x80) return 0;
-    code = code << 6 | (text[i] & 0x3fu);
-  }
-  if (code < lowest || code > 0x10ffff) return 0;
-  if ((code >= 0xd800 && code <= 0xdfff) || code == 0xfffe || code == 0xffff) return 0;
-  return length;
-}
-
 bool acceptable_name(const char* name) {
   const auto* text = reinterpret_cast<const unsigned char*>(name);
   size_t length = 0;
@@ -70,26 +45,24 @@ bool acceptable_name(const char* name) {
 // Reads MHz with up to three decimals at `text` into kHz, moving `text`
 // past it.
 bool read_mhz(const char*& text, int32_t& khz) {
-  int64_t value = 0;
-  int digits = 0;
-  for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
-    value = value * 10 + (*text - '0');
-    if (value > INT32_MAX / 1000) return false;
+  constexpr uint32_t kMaxMhz = INT32_MAX / 1000;
+  uint32_t value = 0;
+  const char* first = text;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + static_cast<uint32_t>(*text - '0');
+    if (value > kMaxMhz) return false;
   }
-  if (digits == 0) return false;
+  if (text == first) return false;
   value *= 1000;
   if (*text == '.') {
-    ++text;
-    int64_t scale = 100;
-    int decimals = 0;
-    for (; *text >= '0' && *text <= '9'; ++text, ++decimals) {
-      if (decimals == 3) return false;
-      value += (*text - '0') * scale;
-      scale /= 10;
+    first = ++text;
+    for (uint32_t scale = 100; *text >= '0' && *text <= '9'; ++text, scale /= 10) {
+      if (scale == 0) return false;
+      value += static_cast<uint32_t>(*text - '0') * scale;
     }
-    if (decimals == 0) return false;
+    if (text == first) return false;
   }
-  if (value > INT32_MAX) return false;
+  if (value > static_cast<uint32_t>(INT32_MAX)) return false;
   khz = static_cast<int32_t>(value);
   return true;
 }

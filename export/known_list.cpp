@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +26,7 @@ constexpr int32_t kFecAuto = 9;
 bool parse_number(std::string_view text, int32_t& value) {
   char digits[16];
   if (text.empty() || text.size() >= sizeof digits) return false;
-  text.copy(digits, text.size());
+  std::memcpy(digits, text.data(), text.size());
   digits[text.size()] = '\0';
   const char* cursor = digits;
   if (digits[0] == ' ' || digits[0] == '+') return false;
@@ -322,16 +321,23 @@ bool known_list::add(const carrier& c) {
 }
 
 void known_list::set_name(std::string_view text, bool xml_escaped) {
-  if (xml_escaped && decode_xml_value(text, name_, sizeof name_)) return;
-  size_t used = 0;
-  for (const char c : text) {
-    if (used + 1 == sizeof name_) break;
-    const auto u = static_cast<unsigned char>(c);
-    name_[used++] = u < 0x20 || u == 0x7f ? '?' : c;
+  char raw[kMaxNameLength] = {};
+  if (!xml_escaped || !decode_xml_value(text, raw, sizeof raw)) {
+    const size_t length = text.size() < sizeof raw ? text.size() : sizeof raw - 1;
+    std::memcpy(raw, text.data(), length);
+    raw[length] = '\0';
   }
-  // A cut that split a character leaves out its start.
-  while (used > 0 && (static_cast<unsigned char>(name_[used - 1]) & 0xc0u) == 0xc0u) {
-    --used;
+  // What is not a character of XML text becomes '?', byte by byte.
+  size_t used = 0;
+  for (size_t i = 0; raw[i] != '\0';) {
+    const auto* at = reinterpret_cast<const unsigned char*>(raw + i);
+    const size_t length = *at < 0x20 || *at == 0x7f ? 0 : xml_character_length(at);
+    if (length == 0) {
+      name_[used++] = '?';
+      ++i;
+      continue;
+    }
+    for (size_t k = 0; k < length; ++k) name_[used++] = raw[i++];
   }
   name_[used] = '\0';
 }
@@ -361,12 +367,8 @@ known_verdict load_known(const char* path, const int32_t* position_tenths,
                          known_list& list) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {known_problem::cannot_read, errno, 0, "", 0};
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    (void)::close(fd);
-    return {known_problem::cannot_read, EISDIR, 0, "", 0};
-  }
-  // One byte beyond the largest file taken, to see a larger one.
+  // A directory fails at the first read, with EISDIR. One byte beyond the
+  // largest file taken, to see a larger one.
   constexpr size_t kMapped = kMaxKnownFileSize + 1;
   void* mapped = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -100,6 +100,31 @@ TEST(KnownList, ReadsTheChosenSatOfASatellitesXml) {
   }
 }
 
+TEST(KnownList, ANameIsKeptAsXmlText) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    bool xml_escaped;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"references", "Astra &amp; T&#xfc;rksat", true, "Astra & T\xc3\xbcrksat"},
+      {"control characters", "a&#9;b\x7f", true, "a?b?"},
+      {"bytes that are no UTF-8", "A\xff\xc3 B", true, "A?? B"},
+      {"a surrogate", "x\xed\xa0\x80", false, "x???"},
+      {"an unknown reference, kept as written", "a&nbsp;", true, "a&nbsp;"},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_unique<known_list>();
+    list->set_name(c.text, c.xml_escaped);
+    EXPECT_STREQ(list->name(), c.kept) << c.name;
+  }
+  auto list = std::make_unique<known_list>();
+  const std::string long_name(200, 'n');
+  list->set_name(long_name, true);
+  EXPECT_EQ(list->name(), long_name.substr(0, known_list::kMaxNameLength - 1));
+}
+
 TEST(KnownList, RefusesListsItCannotUse) {
   struct Case {
     const char* name;

@@ -9,6 +9,15 @@ namespace blindscan_export {
 
 namespace {
 
+// `text` from `at`, at most `length` bytes: substr without its exception,
+// which the receiver binaries cannot link.
+std::string_view slice(std::string_view text, size_t at,
+                       size_t length = std::string_view::npos) {
+  if (at > text.size()) at = text.size();
+  if (length > text.size() - at) length = text.size() - at;
+  return {text.data() + at, length};
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool is_name_start(char c) {
@@ -31,7 +40,7 @@ struct reference {
 reference read_reference(std::string_view text) {
   const size_t semicolon = text.find(';');
   if (semicolon == std::string_view::npos || semicolon > 12) return {};
-  const std::string_view body = text.substr(1, semicolon - 1);
+  const std::string_view body = slice(text, 1, semicolon - 1);
   constexpr struct {
     const char* name;
     char character;
@@ -44,7 +53,7 @@ reference read_reference(std::string_view text) {
   }
   if (body.size() < 2 || body[0] != '#') return {};
   const bool hex = body[1] == 'x';
-  const std::string_view digits = body.substr(hex ? 2 : 1);
+  const std::string_view digits = slice(body, hex ? 2 : 1);
   if (digits.empty()) return {};
   uint32_t code = 0;
   for (const char c : digits) {
@@ -77,7 +86,7 @@ class cursor {
     return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
   }
   bool starts(std::string_view prefix) const {
-    return text_.substr(at_).substr(0, prefix.size()) == prefix;
+    return slice(text_, at_, prefix.size()) == prefix;
   }
   void skip(size_t count) {
     for (; count > 0 && at_ < text_.size(); --count) {
@@ -98,10 +107,10 @@ class cursor {
     const size_t first = at_;
     if (!is_name_start(peek())) return {};
     while (!done() && is_name_char(peek())) skip(1);
-    return text_.substr(first, at_ - first);
+    return slice(text_, first, at_ - first);
   }
   size_t at() const { return at_; }
-  std::string_view rest() const { return text_.substr(at_); }
+  std::string_view rest() const { return slice(text_, at_); }
   int line() const { return line_; }
 
  private:
@@ -115,7 +124,7 @@ bool acceptable_value(std::string_view value) {
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '<') return false;
     if (value[i] == '&') {
-      const reference r = read_reference(value.substr(i));
+      const reference r = read_reference(slice(value, i));
       if (r.length == 0) return false;
       i += r.length - 1;
     }
@@ -211,7 +220,7 @@ xml_outcome read_xml(std::string_view text, xml_sink& sink) {
       const size_t first = in.at();
       const char closing[] = {quote, '\0'};
       if (!in.skip_past(closing)) return malformed("an attribute value without its end");
-      const std::string_view value = text.substr(first, in.at() - 1 - first);
+      const std::string_view value = slice(text, first, in.at() - 1 - first);
       if (!acceptable_value(value)) {
         return malformed("an attribute value with '<' or an unknown reference");
       }
@@ -239,6 +248,29 @@ xml_outcome read_xml(std::string_view text, xml_sink& sink) {
   return {};
 }
 
+size_t xml_character_length(const unsigned char* text) {
+  const unsigned char lead = text[0];
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  uint32_t code = 0, lowest = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2, code = lead & 0x1fu, lowest = 0x80;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3, code = lead & 0x0fu, lowest = 0x800;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4, code = lead & 0x07u, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xc0u) != 0x80) return 0;
+    code = code << 6 | (text[i] & 0x3fu);
+  }
+  if (code < lowest || code > 0x10ffff) return 0;
+  if ((code >= 0xd800 && code <= 0xdfff) || code == 0xfffe || code == 0xffff) return 0;
+  return length;
+}
+
 bool decode_xml_value(std::string_view value, char* out, size_t capacity) {
   size_t used = 0;
   bool room = capacity > 0;
@@ -247,7 +279,7 @@ bool decode_xml_value(std::string_view value, char* out, size_t capacity) {
     const char* bytes = &value[i];
     size_t length = 1;
     if (value[i] == '&') {
-      const reference r = read_reference(value.substr(i));
+      const reference r = read_reference(slice(value, i));
       if (r.length == 0) return false;
       i += r.length;
       uint32_t code = r.code;

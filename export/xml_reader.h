@@ -19,11 +19,13 @@ struct xml_attribute {
 // Takes what read_xml finds; each call returns false to stop the reading.
 class xml_sink {
  public:
-  virtual ~xml_sink() = default;
   // A start tag or an empty-element tag, which is followed by its end.
   virtual bool start(int line, std::string_view name,
                      const xml_attribute* attributes, size_t count) = 0;
   virtual bool end(std::string_view name) = 0;
+
+ protected:
+  ~xml_sink() = default;
 };
 
 inline constexpr size_t kMaxXmlAttributes = 16;
@@ -42,6 +44,12 @@ struct xml_outcome {
 // attributes or nested deeper than kMaxXmlDepth, and a text without an
 // element.
 xml_outcome read_xml(std::string_view text, xml_sink& sink);
+
+// The length of the UTF-8 character at `text` that XML 1.0 takes as a
+// character, or 0: a malformed or overlong sequence, a surrogate, U+FFFE,
+// U+FFFF, or beyond U+10FFFF.
+// REQUIRES: `text` is NUL-terminated.
+size_t xml_character_length(const unsigned char* text);
 
 // Writes `value` with its references replaced into `out` (NUL-terminated),
 // characters below U+0020 as '?'. False for a reference read_xml would not
