@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -504,6 +505,191 @@ TEST_F(Export, BandPlanOfARealSatelliteRendersAsLaidOut) {
     }
   }
   EXPECT_GT(gaps, 5u);
+}
+
+// Astra 23.5E as it is "now": a copy of Debian's list with two carriers
+// taken off, one added and two altered, scanned through the real tool by
+// the simulated driver as a demodulator measures (an LNB 1.8 MHz off, each
+// carrier's own errors, a narrow one missed now and then). Compared with
+// Debian's list, the changes are exactly those, plus the carriers the
+// driver missed, which its printed sweep shows; the picture marks the same.
+TEST_F(Export, ChangesOfARealSatelliteAreFoundThroughAScan) {
+  need("rsvg-convert", "librsvg2-bin");
+  if (access(tool_binary().c_str(), X_OK) != 0 || !simulator_unavailable().empty()) {
+    if (running_in_ci()) FAIL() << "the tool or the simulator cannot run here";
+    GTEST_SKIP() << "the tool or the simulator cannot run here";
+  }
+  const std::string listed_path = "/usr/share/dvb/dvb-s/Astra-23.5E";
+  std::ifstream listed_file(listed_path);
+  if (!listed_file) {
+    if (running_in_ci()) FAIL() << listed_path << " is missing (package dtv-scan-tables)";
+    GTEST_SKIP() << listed_path << " is missing (package dtv-scan-tables)";
+  }
+  std::ostringstream listed_text;
+  listed_text << listed_file.rdbuf();
+
+  // The blocks of the list, edited by their horizontal frequency.
+  std::vector<std::string> blocks;
+  {
+    const std::string text = listed_text.str();
+    for (size_t at = text.find('['); at != std::string::npos;) {
+      const size_t next = text.find("\n[", at);
+      blocks.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+      at = next == std::string::npos ? next : next + 1;
+    }
+  }
+  const auto block_at = [&blocks](const std::string& khz) -> std::string* {
+    for (std::string& b : blocks) {
+      if (b.find("FREQUENCY = " + khz + "\n") != std::string::npos &&
+          b.find("POLARIZATION = HORIZONTAL") != std::string::npos) {
+        return &b;
+      }
+    }
+    return nullptr;
+  };
+  const auto edit = [&block_at](const std::string& khz, const std::string& from,
+                                const std::string& to) {
+    std::string* b = block_at(khz);
+    ASSERT_NE(b, nullptr) << khz;
+    const size_t at = b->find(from);
+    ASSERT_NE(at, std::string::npos) << khz << ": " << from;
+    b->replace(at, from.size(), to);
+  };
+  for (const char* taken_off : {"11875000", "12070000"}) {
+    std::string* b = block_at(taken_off);
+    ASSERT_NE(b, nullptr) << taken_off;
+    b->clear();
+  }
+  ASSERT_NO_FATAL_FAILURE(edit("11675000", "SYMBOL_RATE = 27500000", "SYMBOL_RATE = 30000000"));
+  ASSERT_NO_FATAL_FAILURE(edit("11798000", "DELIVERY_SYSTEM = DVBS\n",
+                               "DELIVERY_SYSTEM = DVBS2\n\tMODULATION = PSK/8\n"));
+  std::string now_text;
+  for (const std::string& b : blocks) now_text += b;
+  now_text += "\n[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 12300000\n"
+              "\tPOLARIZATION = HORIZONTAL\n\tSYMBOL_RATE = 27500000\n\tINNER_FEC = 3/4\n"
+              "\tMODULATION = PSK/8\n";
+  scratch_file now(now_text);
+
+  const std::vector<std::string> sweep_options = {"--satellite", now.path(), "--lnb", "ku-high",
+                                                  "--polarisation", "horizontal",
+                                                  "--lnb-offset", "1800"};
+  const scan_run scan = run_scan("", {"950", "2150", "2", "45", "0", "1", "0"}, {}, sweep_options);
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  std::string lines;
+  for (const std::string& line : scan.texts()) lines += line;
+
+  // What the driver served: its printed sweep within the band scanned.
+  std::vector<std::string> printed_argv = {sim_binary()};
+  printed_argv.insert(printed_argv.end(), sweep_options.begin(), sweep_options.end());
+  printed_argv.push_back("--print-sweep");
+  const command_output printed = run_command(printed_argv);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::vector<long> served_khz;
+  for (const timed_line& result : printed.lines) {
+    const long if_khz = std::stol(result.text.substr(result.text.find(' ') + 1));
+    if (if_khz >= 950000 && if_khz <= 2150000) served_khz.push_back(if_khz + 10600000);
+  }
+  // Gone: the two taken off, and what the driver missed of the rest.
+  std::set<long> gone = {11875000, 12070000};
+  blindscan_sim::scenario_error channel_error;
+  const auto now_channels = blindscan_sim::parse_channel_file(now_text, channel_error);
+  ASSERT_TRUE(now_channels.has_value()) << channel_error.line << ": " << channel_error.message;
+  for (const blindscan_sim::channel& c : *now_channels) {
+    if (c.polarization != "HORIZONTAL" || c.frequency_khz < 11550000 ||
+        c.frequency_khz > 12750000) {
+      continue;
+    }
+    const bool served = std::any_of(served_khz.begin(), served_khz.end(), [&c](long khz) {
+      return std::labs(khz - 1800 - c.frequency_khz) <= 100;
+    });
+    if (!served) gone.insert(c.frequency_khz);
+  }
+
+  const command_output changes = export_lines(
+      lines, {"--format", "changes", "--known", listed_path, "--range", "11550-12750"});
+  ASSERT_EQ(changes.status, 0) << changes.err;
+  ASSERT_GE(changes.lines.size(), 2u);
+  const std::string summary = changes.lines[0].text;
+  EXPECT_EQ(summary.rfind("# Astra-23.5E: ", 0), 0u) << summary;
+  EXPECT_NE(summary.find(" 1 new, " + std::to_string(gone.size()) + " gone, 2 changed, offset +1.8"),
+            std::string::npos)
+      << summary;
+  const std::string offset_line = changes.lines[1].text;
+  ASSERT_EQ(offset_line.rfind("offset ", 0), 0u) << offset_line;
+  EXPECT_NEAR(std::stod(offset_line.substr(7)), 1800, 50) << "the offset set";
+  std::set<long> gone_found;
+  size_t added = 0, changed = 0;
+  for (size_t i = 2; i < changes.lines.size(); ++i) {
+    const std::string& line = changes.lines[i].text;
+    const std::vector<std::string> f = fields_of(line);
+    ASSERT_GE(f.size(), 7u) << line;
+    EXPECT_EQ(f[1], "H") << line;
+    if (f[0] == "gone") {
+      gone_found.insert(std::stol(f[2]));
+    } else if (f[0] == "new") {
+      ++added;
+      EXPECT_NEAR(std::stod(f[2]), 12301800, 100) << line;
+      EXPECT_NEAR(std::stod(f[3]), 27500, 20) << line;
+      EXPECT_EQ(f[4] + " " + f[5] + " " + f[6], "DVB-S2 8PSK FEC_3_4") << line;
+    } else if (f[0] == "changed") {
+      ++changed;
+      if (f[2] == "11675000") {
+        EXPECT_EQ(line.rfind("changed H 11675000 ", 0), 0u);
+        const size_t at = line.find(" symbol rate 27500 -> ");
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_NEAR(std::stod(line.substr(at + 22)), 30000, 20) << line;
+        EXPECT_EQ(line.find(','), std::string::npos) << "nothing else changed: " << line;
+      } else {
+        EXPECT_EQ(f[2], "11798000") << line;
+        const std::string tail = " DVB-S2 8PSK FEC_3_4 DVB-S -> DVB-S2, QPSK -> 8PSK\n";
+        EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail) << line;
+      }
+    } else {
+      ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_EQ(gone_found, gone);
+  EXPECT_EQ(added, 1u);
+  EXPECT_EQ(changed, 2u);
+
+  // The picture marks the same carriers, and a real renderer draws it.
+  const command_output picture_output =
+      export_lines(lines, {"--format", "svg", "--known", listed_path, "--range", "11550-12750"});
+  ASSERT_EQ(picture_output.status, 0) << picture_output.err;
+  const std::string svg = text_of(picture_output);
+  EXPECT_EQ(svg_elements(svg, "rect", "new").size(), 1u);
+  EXPECT_EQ(svg_elements(svg, "rect", "changed").size(), 2u);
+  const auto gone_boxes = svg_elements(svg, "rect", "gone");
+  EXPECT_EQ(gone_boxes.size(), gone.size());
+  for (const auto& box : gone_boxes) {
+    EXPECT_EQ(box.at("fill"), "none");
+    EXPECT_EQ(box.at("title").rfind("gone: HORIZONTAL ", 0), 0u) << box.at("title");
+  }
+  scratch_file picture(svg), png;
+  const command_output render =
+      run_command({"rsvg-convert", "-f", "png", "-o", png.path(), picture.path()});
+  ASSERT_EQ(render.status, 0) << render.err;
+  std::string error;
+  const std::optional<png_image> image = read_png(png.path(), error);
+  ASSERT_TRUE(image.has_value()) << error;
+  const auto at_left_edge = [&image](const std::map<std::string, std::string>& box) {
+    return image->at(static_cast<uint32_t>(std::stod(box.at("x"))),
+                     static_cast<uint32_t>(std::stod(box.at("y")) + std::stod(box.at("height")) / 2));
+  };
+  const auto centre = [&image](const std::map<std::string, std::string>& box) {
+    return image->at(
+        static_cast<uint32_t>(std::stod(box.at("x")) + std::stod(box.at("width")) / 2),
+        static_cast<uint32_t>(std::stod(box.at("y")) + std::stod(box.at("height")) / 2));
+  };
+  EXPECT_EQ(at_left_edge(svg_elements(svg, "rect", "new").at(0)), colour_of("#d40000"));
+  for (const auto& box : svg_elements(svg, "rect", "changed")) {
+    EXPECT_EQ(at_left_edge(box), colour_of("#f28e2b")) << box.at("title");
+  }
+  for (const auto& box : gone_boxes) {
+    if (std::stod(box.at("width")) > 8) {
+      EXPECT_EQ(centre(box), colour_of("#ffffff")) << "empty: " << box.at("title");
+    }
+  }
 }
 
 }  // namespace
