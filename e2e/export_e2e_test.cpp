@@ -321,9 +321,12 @@ TEST_F(Export, MessagesQuoteLongValuesWhole) {
     return argv;
   }());
   EXPECT_EQ(out.status, 2);
-  EXPECT_EQ(out.err, "blindscan-export: the format is dvbv5, satellites-xml or svg, not '" +
-                         format + "'\nusage: blindscan-export [--format dvbv5|satellites-xml|svg] "
-                         "[--name TEXT]\n                        [--position DEGREES] [FILE]\n");
+  EXPECT_EQ(out.err,
+            "blindscan-export: the format is dvbv5, satellites-xml, svg or changes, not '" +
+                format +
+                "'\nusage: blindscan-export [--format dvbv5|satellites-xml|svg|changes]\n"
+                "                        [--name TEXT] [--position DEGREES]\n"
+                "                        [--known FILE [--range LOW-HIGH]] [FILE]\n");
   const std::string file = "/nonexistent/" + std::string(1000, 'd');
   out = run_command([&] {
     std::vector<std::string> argv = export_command();
@@ -332,6 +335,15 @@ TEST_F(Export, MessagesQuoteLongValuesWhole) {
   }());
   EXPECT_EQ(out.status, 2);
   EXPECT_EQ(out.err, "blindscan-export: cannot read " + file + ": No such file or directory\n");
+  out = run_command([&] {
+    std::vector<std::string> argv = export_command();
+    argv.insert(argv.end(), {"--format", "changes", "--known", file});
+    return argv;
+  }());
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.err, "blindscan-export: " + file +
+                         ": cannot read the known list: No such file or directory\n");
+  EXPECT_TRUE(out.lines.empty()) << "nothing written";
 }
 
 // With standard input closed, no descriptor the export opens (its signal
