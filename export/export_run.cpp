@@ -369,6 +369,13 @@ export_outcome run_export(const export_options& options, int input_fd,
       }
     }
   }
+  // A comparison with an input that could not be read whole would call
+  // gone what was never read.
+  if (outcome.stop == export_stop::read_failed &&
+      options.format == output_format::changes) {
+    outcome.lines_skipped = out.lines_skipped();
+    return outcome;
+  }
   if ((length > 0 || overlong) && !cut) {
     written = out.take_line({line, length}, overlong);
     if (written != write_result::written) return cut_short(written, out.lines_skipped());

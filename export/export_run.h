@@ -30,7 +30,8 @@ struct export_outcome {
 // line is skipped with "blindscan-export: LINE: why" on `error_fd`; a later
 // duplicate of a transponder already written is skipped silently. A last
 // line without a newline counts as a line. The changes, and the band plan
-// with `known` (the list of --known), compare what arrived with `known`.
+// with `known` (the list of --known), compare what arrived with `known`;
+// the changes are written at the end or the stop, not after a failed read.
 // REQUIRES: `known` is given for the changes format.
 export_outcome run_export(const export_options& options, int input_fd,
                           int output_fd, int error_fd, int stop_fd,

@@ -388,6 +388,24 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
   }
 }
 
+// Its lines are claims about the satellite: after a failed read they would
+// call gone what was never read.
+TEST(ExportRun, ChangesAreNotWrittenAfterAFailedRead) {
+  auto known = std::make_unique<known_list>();
+  ASSERT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
+  export_options options;
+  options.format = output_format::changes;
+  options.known = "list";
+  memory_file out, err;
+  const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const export_outcome outcome =
+      run_export(options, directory, out.fd(), err.fd(), -1, known.get());
+  close(directory);
+  EXPECT_EQ(outcome.stop, export_stop::read_failed);
+  EXPECT_EQ(out.content(), "");
+  EXPECT_EQ(err.content().rfind("blindscan-export: cannot read input: ", 0), 0u);
+}
+
 TEST(ExportRun, TheBandPlanMarksWhatChanged) {
   auto known = std::make_unique<known_list>();
   ASSERT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
