@@ -157,9 +157,9 @@ void band_plan::add(const found_transponder& t) {
   found_[count_++] = t;
 }
 
-void band_plan::mark(size_t i, carrier_mark mark) {
+void band_plan::mark(size_t i, carrier_mark how) {
   marked_ = true;
-  if (i < count_) marks_[i] = mark;
+  if (i < count_) marks_[i] = how;
 }
 
 void band_plan::add_gone(const found_transponder& t) {
@@ -268,14 +268,14 @@ bool band_plan::write_svg(const char* name, bool has_position,
         .append(kKindName[kind]).append("</text>\n");
     put();
   }
-  for (int mark = 1; marked_ && mark < 4; ++mark) {
-    const int32_t x = kPlotLeft + 450 + (mark - 1) * 130;
+  for (size_t legend = 1; marked_ && legend < 4; ++legend) {
+    const int32_t x = kPlotLeft + 450 + static_cast<int32_t>(legend - 1) * 130;
     blindscan::text_builder(e.text)
         .append("<rect x=\"").append_decimal(x)
         .append("\" y=\"67\" width=\"13\" height=\"13\" fill=\"")
-        .append(kMarkFill[mark]).append("\" ").append(kMarkStroke[mark])
+        .append(kMarkFill[legend]).append("\" ").append(kMarkStroke[legend])
         .append("/><text x=\"").append_decimal(x + 20).append("\" y=\"78\">")
-        .append(kMarkName[mark]).append("</text>\n");
+        .append(kMarkName[legend]).append("</text>\n");
     put();
   }
 
@@ -316,17 +316,17 @@ bool band_plan::write_svg(const char* name, bool has_position,
     const int32_t left = scale.tenths(low_edge_khz(t));
     int32_t width = scale.tenths(high_edge_khz(t)) - left;
     if (width < 10) width = 10;
-    const auto mark = static_cast<size_t>(marks_[i]);
+    const auto look = static_cast<size_t>(marks_[i]);
     const bool gone = marks_[i] == carrier_mark::gone;
     blindscan::text_builder text(e.text);
-    text.append("<rect class=\"").append(kMarkClass[mark]).append("\" x=\"");
+    text.append("<rect class=\"").append(kMarkClass[look]).append("\" x=\"");
     append_tenths(text, left).append("\" y=\"").append_decimal(y)
         .append("\" width=\"");
     append_tenths(text, width).append("\" height=\"")
         .append_decimal(kBoxHeight).append("\" fill=\"")
         .append(gone ? "none" : kKindFill[kind_of(t)])
-        .append("\" ").append(kMarkStroke[mark]).append("><title>")
-        .append(kMarkTitle[mark])
+        .append("\" ").append(kMarkStroke[look]).append("><title>")
+        .append(kMarkTitle[look])
         .append(t.vertical ? "VERTICAL " : "HORIZONTAL ")
         .append_decimal(t.frequency_khz).append(" ")
         .append_decimal(t.symbol_rate).append(t.dvb_s2 ? " DVB-S2 " : " DVB-S ")

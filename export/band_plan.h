@@ -51,7 +51,7 @@ class band_plan {
   // "changed", a coloured outline), and adds a known carrier that was not
   // found (class "gone", a dashed empty box); either puts the marks in the
   // legend.
-  void mark(size_t i, carrier_mark mark);
+  void mark(size_t i, carrier_mark how);
   void add_gone(const found_transponder& t);
 
   // Writes the SVG document: a heading with `name` (escaped; null gives

@@ -168,32 +168,32 @@ void comparison::compare(const known_list& known, const frequency_range* range) 
 }
 
 void comparison::estimate_offset() {
-  size_t count = 0;
+  size_t candidates = 0;
   for (size_t i = 0; i < found_count_; ++i) {
     const found_transponder& f = found_[i];
-    for (size_t j = 0; j < known_->count() && count < kMaxKeys; ++j) {
+    for (size_t j = 0; j < known_->count() && candidates < kMaxKeys; ++j) {
       const carrier& k = (*known_)[j];
       const int64_t offset = int64_t{f.frequency_khz} - k.frequency_khz;
       if (k.vertical != f.vertical || distance(offset, 0) > kOffsetSearchKhz ||
           !rates_close(k.symbol_rate, f.symbol_rate)) {
         continue;
       }
-      keys_[count++] = static_cast<uint64_t>(offset + kOffsetBias);
+      keys_[candidates++] = static_cast<uint64_t>(offset + kOffsetBias);
     }
   }
-  has_offset_ = count > 0;
+  has_offset_ = candidates > 0;
   offset_khz_ = 0;
   if (!has_offset_) return;
-  sort_keys(keys_, count);
+  sort_keys(keys_, candidates);
   const auto offset_at = [this](size_t k) {
     return static_cast<int32_t>(static_cast<int64_t>(keys_[k]) - kOffsetBias);
   };
   // The window of the most offsets; of equal ones, the one nearest to 0.
   size_t best_count = 0;
   int32_t best_median = 0;
-  for (size_t first = 0, last = 0; first < count; ++first) {
-    while (last < count &&
-           int64_t{offset_at(last)} - offset_at(first) <= 2 * kOffsetSpreadKhz) {
+  for (size_t first = 0, last = 0; first < candidates; ++first) {
+    while (last < candidates &&
+           int64_t{offset_at(last)} - offset_at(first) <= int64_t{2} * kOffsetSpreadKhz) {
       ++last;
     }
     const size_t in_window = last - first;
@@ -209,24 +209,24 @@ void comparison::estimate_offset() {
 
 void comparison::match() {
   const known_list& known = *known_;
-  size_t count = 0;
+  size_t candidates = 0;
   for (size_t i = 0; i < found_count_; ++i) {
     known_of_found_[i] = kNone;
     const int64_t corrected = int64_t{found_[i].frequency_khz} - offset_khz_;
-    for (size_t j = 0; j < known.count() && count < kMaxKeys; ++j) {
+    for (size_t j = 0; j < known.count() && candidates < kMaxKeys; ++j) {
       const carrier& k = known[j];
       const int64_t d = distance(corrected, k.frequency_khz);
       if (k.vertical != found_[i].vertical ||
           d > match_tolerance_khz(k.symbol_rate)) {
         continue;
       }
-      keys_[count++] = static_cast<uint64_t>(d) << (2 * kIndexBits) |
+      keys_[candidates++] = static_cast<uint64_t>(d) << (2 * kIndexBits) |
                        uint64_t{i} << kIndexBits | uint64_t{j};
     }
   }
-  sort_keys(keys_, count);
+  sort_keys(keys_, candidates);
   bool matched[kCapacity] = {};
-  for (size_t p = 0; p < count; ++p) {
+  for (size_t p = 0; p < candidates; ++p) {
     const size_t i = keys_[p] >> kIndexBits & kIndexMask;
     const size_t j = keys_[p] & kIndexMask;
     if (known_of_found_[i] != kNone || matched[j]) continue;

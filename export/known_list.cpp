@@ -370,8 +370,11 @@ known_verdict load_known(const char* path, const int32_t* position_tenths,
   // A directory fails at the first read, with EISDIR. One byte beyond the
   // largest file taken, to see a larger one.
   constexpr size_t kMapped = kMaxKnownFileSize + 1;
-  void* mapped = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  constexpr int kAnonymous = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  // cppcheck's POSIX library takes no descriptor of -1, which anonymous
+  // memory wants.
+  // cppcheck-suppress invalidFunctionArg
+  void* mapped = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, kAnonymous, -1, 0);
   if (mapped == MAP_FAILED) {
     const int error = errno;
     (void)::close(fd);

@@ -77,7 +77,7 @@ struct known_verdict {
   int32_t satellites = 0;
 };
 
-inline constexpr size_t kMaxKnownFileSize = 16 * 1024 * 1024;
+inline constexpr size_t kMaxKnownFileSize = size_t{16} * 1024 * 1024;
 
 // Reads a satellites.xml (a text whose first character other than white
 // space is '<') or else a DVBv5 channel file into `list`. In a

@@ -38,8 +38,10 @@ struct reference {
 };
 
 reference read_reference(std::string_view text) {
+  // The longest reference, "&#x10FFFF;", ends within 12 bytes (npos too is
+  // beyond).
   const size_t semicolon = text.find(';');
-  if (semicolon == std::string_view::npos || semicolon > 12) return {};
+  if (semicolon > 12) return {};
   const std::string_view body = slice(text, 1, semicolon - 1);
   constexpr struct {
     const char* name;
