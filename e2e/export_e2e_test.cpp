@@ -62,6 +62,19 @@ bool installed(const char* program) {
   return run_command({"sh", "-c", std::string("command -v ") + program}).status == 0;
 }
 
+// The picture as rsvg-convert renders it; nullopt, with `error`, when it
+// cannot.
+std::optional<png_image> rendered(const std::string& svg, std::string& error) {
+  scratch_file picture(svg), png;
+  const command_output render =
+      run_command({"rsvg-convert", "-f", "png", "-o", png.path(), picture.path()});
+  if (render.status != 0) {
+    error = "rsvg-convert: " + render.err;
+    return std::nullopt;
+  }
+  return read_png(png.path(), error);
+}
+
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -458,17 +471,14 @@ TEST_F(Export, BandPlanOfARealSatelliteRendersAsLaidOut) {
       export_lines(joined(lines), {"--format", "svg", "--name", name, "--position", "23.5E"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::string svg = text_of(exported);
-  scratch_file picture(svg), png;
+  scratch_file picture(svg);
   const command_output lint = run_command({"xmllint", "--noout", picture.path()});
   EXPECT_EQ(lint.status, 0) << lint.err;
   const command_output heading = run_command(
       {"xmllint", "--xpath", "string(//*[local-name()='text'][1])", picture.path()});
   EXPECT_EQ(text_of(heading), name + "\n");
-  const command_output render =
-      run_command({"rsvg-convert", "-f", "png", "-o", png.path(), picture.path()});
-  ASSERT_EQ(render.status, 0) << render.err;
   std::string error;
-  const std::optional<png_image> image = read_png(png.path(), error);
+  const std::optional<png_image> image = rendered(svg, error);
   ASSERT_TRUE(image.has_value()) << error;
   EXPECT_EQ(image->width, 1200u);
 
@@ -677,12 +687,8 @@ TEST_F(Export, ChangesOfARealSatelliteAreFoundThroughAScan) {
     EXPECT_EQ(box.at("fill"), "none");
     EXPECT_EQ(box.at("title").rfind("gone: HORIZONTAL ", 0), 0u) << box.at("title");
   }
-  scratch_file picture(svg), png;
-  const command_output render =
-      run_command({"rsvg-convert", "-f", "png", "-o", png.path(), picture.path()});
-  ASSERT_EQ(render.status, 0) << render.err;
   std::string error;
-  const std::optional<png_image> image = read_png(png.path(), error);
+  const std::optional<png_image> image = rendered(svg, error);
   ASSERT_TRUE(image.has_value()) << error;
   const auto at_left_edge = [&image](const std::map<std::string, std::string>& box) {
     return image->at(static_cast<uint32_t>(std::stod(box.at("x"))),

@@ -287,6 +287,19 @@ std::string found_as_known(int32_t offset_khz, const char* leave_out = "") {
   return text;
 }
 
+std::unique_ptr<known_list> two_lanes() {
+  auto known = std::make_unique<known_list>();
+  EXPECT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
+  return known;
+}
+
+export_options comparing(output_format format) {
+  export_options options;
+  options.format = format;
+  options.known = "list";
+  return options;
+}
+
 TEST(ExportRun, ChangesAgainstAKnownList) {
   struct Case {
     const char* name;
@@ -369,13 +382,10 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
        "# test: 0 found, 0 known in range, 0 new, 0 gone, 0 changed, "
        "no offset (nothing clearly matched)\n"},
   };
-  auto known = std::make_unique<known_list>();
-  ASSERT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
+  const auto known = two_lanes();
   for (const Case& c : cases) {
-    export_options options;
-    options.format = output_format::changes;
+    export_options options = comparing(output_format::changes);
     options.name = "test";
-    options.known = "list";
     if (c.range != nullptr) {
       options.has_range = parse_range(c.range, options.range_low_khz, options.range_high_khz);
     }
@@ -391,11 +401,8 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
 // Its lines are claims about the satellite: after a failed read they would
 // call gone what was never read.
 TEST(ExportRun, ChangesAreNotWrittenAfterAFailedRead) {
-  auto known = std::make_unique<known_list>();
-  ASSERT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
-  export_options options;
-  options.format = output_format::changes;
-  options.known = "list";
+  const auto known = two_lanes();
+  const export_options options = comparing(output_format::changes);
   memory_file out, err;
   const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const export_outcome outcome =
@@ -407,11 +414,8 @@ TEST(ExportRun, ChangesAreNotWrittenAfterAFailedRead) {
 }
 
 TEST(ExportRun, TheBandPlanMarksWhatChanged) {
-  auto known = std::make_unique<known_list>();
-  ASSERT_EQ(read_known(kKnownList, nullptr, *known).problem, known_problem::none);
-  export_options options;
-  options.format = output_format::svg;
-  options.known = "list";
+  const auto known = two_lanes();
+  const export_options options = comparing(output_format::svg);
   // 700 kHz off: one the same, one changed, one new, one gone.
   memory_file in(report("H", 10800700, 22000000, "DVB-S", "FEC_5_6") +
                  report("H", 11200700, 30000000, "DVB-S", "FEC_3_4") +
