@@ -46,7 +46,7 @@ struct scan_case {
   int frontend;
   driver_setup driver;
   bool piped_to_export;  // blindscan ... | blindscan-export
-  const char* args[kMaxArgs + 1];  // after "blindscan"; nullptr ends them
+  const char* args[kMaxArgs + 1];  // after the program; nullptr ends them
 };
 
 inline constexpr scan_case kScans[] = {
@@ -79,6 +79,15 @@ inline constexpr scan_case kScans[] = {
     {"paced", "astra-ku-high-horizontal", 12, driver_setup::paced_300ms, false,
      {"950", "2150", "2", "45", "0", "1", "12"}},
 };
+
+// Run after the cases above: the export compares the Ku high band
+// horizontal scan with the satellite's published list (the box's
+// /known.conf), as a front end compares a scan with its satellites.xml.
+// Reported as the case "changes/export" and its "export changes" lines.
+inline constexpr scan_case kChanges = {
+    "changes", nullptr, 0, driver_setup::none, true,
+    {"--format", "changes", "--known", "/known.conf", "--range", "11550-12750",
+     "--name", "Astra 23.5E", "/tmp/ku-high-horizontal.out"}};
 
 // Run after the cases above, on a fresh request to frontend 1: the module is
 // unloaded once the tool has printed this many lines.

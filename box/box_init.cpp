@@ -216,6 +216,18 @@ void run_scans(report& r) {
   }
 }
 
+// The export's comparison of a scan that has ended with the published list.
+void run_changes(report& r) {
+  const scan_case& c = kChanges;
+  char path[96];
+  out_path(path, c, true);
+  const int out = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  child children[1] = {{start(kExport, &c, -1, out), &c, true, now_ms()}};
+  ::close(out);
+  reap_one(r, children, 1);
+  report_lines(r, "export", c.name, read_file(path));
+}
+
 // The module log, then the unload in the middle of a scan.
 void run_unload(report& r) {
   const scan_case& c = kUnload;
@@ -357,6 +369,7 @@ int main() {
     if (load_module(r, kFrontends)) {
       report_tree(r, "/proc/stb");
       run_scans(r);
+      run_changes(r);
       run_unload(r);
       run_module_cases(r);
     }

@@ -350,6 +350,40 @@ TEST_F(Box, ExportInTheBoxIsReadBackByDvbFormatConvert) {
   }
 }
 
+// On the receiver's own kernel the export compares the box's Ku high band
+// scan with the published list as this machine's export does, and finds
+// nothing new or changed: the driver swept over that list (what it missed
+// shows as gone).
+TEST_F(Box, ExportComparesWithThePublishedListInTheBox) {
+  const std::string listed = "/usr/share/dvb/dvb-s/Astra-23.5E";
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    ASSERT_EQ(r.cases.count("changes/export"), 1u) << name << ": the comparison never ran";
+    EXPECT_EQ(r.cases.at("changes/export").status, 0) << name;
+    ASSERT_EQ(r.exported.count("changes"), 1u) << name;
+    const std::string& in_box = r.exported.at("changes");
+    EXPECT_EQ(in_box.rfind("# Astra 23.5E: ", 0), 0u) << name << ": " << in_box;
+    EXPECT_NE(in_box.find(" 0 new, "), std::string::npos) << name << ": " << in_box;
+    EXPECT_NE(in_box.find(" 0 changed, offset "), std::string::npos) << name << ": " << in_box;
+
+    char in_path[] = "/tmp/box-changes.XXXXXX";
+    close(mkstemp(in_path));
+    {
+      std::ofstream scan(in_path);
+      for (const std::string& line : r.lines.at("ku-high-horizontal")) scan << line;
+    }
+    std::vector<std::string> argv = blindscan_e2e::export_command();
+    argv.insert(argv.end(), {"--format", "changes", "--known", listed, "--range", "11550-12750",
+                             "--name", "Astra 23.5E", in_path});
+    const blindscan_e2e::command_output here = blindscan_e2e::run_command(argv);
+    std::remove(in_path);
+    ASSERT_EQ(here.status, 0) << here.err;
+    std::string expected;
+    for (const blindscan_e2e::timed_line& line : here.lines) expected += line.text;
+    EXPECT_EQ(in_box, expected) << name;
+  }
+}
+
 // The driver module's own fault cases (box_cases.h), each reported ok in
 // both boxes.
 TEST_F(Box, DriverModuleSurvivesItsFaultCases) {

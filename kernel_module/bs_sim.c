@@ -15,7 +15,8 @@
  *                   from the next request on (a scan keeps its pace)
  *   refuse N        refuse the request write with -EINVAL
  *   hide-info N     no bs_info until the first result
- *   vanish N STEP   remove frontend N's directory after result STEP
+ *   vanish N STEP   remove frontend N's directory once the poll that made
+ *                   result STEP due has had time to read it
  *
  * SPDX-FileCopyrightText: 2026 The blindscan authors
  */
@@ -40,6 +41,12 @@
 #define BS_COMMAND_SIZE 256
 #define BS_CONTROL_SIZE 4096
 #define BS_LOG_RESERVE 64
+/*
+ * A tool reads bs_ctrl, which makes the next result due, then bs_info; a
+ * directory removed at once could beat the second read. The next poll
+ * comes a second later.
+ */
+#define BS_VANISH_DELAY_MS 300
 
 static unsigned int frontends = 1;
 module_param(frontends, uint, 0444);
@@ -77,7 +84,7 @@ struct bs_frontend {
 	unsigned int vanish_step;
 	ktime_t start;
 	struct delayed_work pace_work;
-	struct work_struct vanish_work;
+	struct delayed_work vanish_work;
 };
 
 struct bs_open {
@@ -173,7 +180,8 @@ static void bs_apply(struct bs_frontend *fe, unsigned int step)
 		bs_note("appear frontend/%d/bs_info", fe->index);
 	}
 	if (fe->vanish_step && fe->counter == fe->vanish_step && !bs_going)
-		schedule_work(&fe->vanish_work);
+		schedule_delayed_work(&fe->vanish_work,
+				      msecs_to_jiffies(BS_VANISH_DELAY_MS));
 }
 
 /*
@@ -218,8 +226,8 @@ static void bs_pace(struct work_struct *work)
 
 static void bs_vanish(struct work_struct *work)
 {
-	struct bs_frontend *fe = container_of(work, struct bs_frontend,
-					      vanish_work);
+	struct bs_frontend *fe = container_of(to_delayed_work(work),
+					      struct bs_frontend, vanish_work);
 	struct proc_dir_entry *dir;
 
 	mutex_lock(&bs_remove_lock);
@@ -604,7 +612,7 @@ static int __init bs_init(void)
 		if (!fe->list || !fe->steps)
 			goto fail;
 		INIT_DELAYED_WORK(&fe->pace_work, bs_pace);
-		INIT_WORK(&fe->vanish_work, bs_vanish);
+		INIT_DELAYED_WORK(&fe->vanish_work, bs_vanish);
 	}
 	bs_stb = proc_mkdir("stb", NULL);
 	if (!bs_stb) {
@@ -656,7 +664,7 @@ static void __exit bs_exit(void)
 	mutex_unlock(&bs_lock);
 	for (i = 0; i < frontends; i++) {
 		cancel_delayed_work_sync(&bs_frontends[i].pace_work);
-		cancel_work_sync(&bs_frontends[i].vanish_work);
+		cancel_delayed_work_sync(&bs_frontends[i].vanish_work);
 	}
 	if (exit_pause_ms)
 		msleep(exit_pause_ms);
