@@ -529,6 +529,44 @@ TEST_F(Export, BandPlanOfARealSatelliteRendersAsLaidOut) {
   EXPECT_GT(gaps, 5u);
 }
 
+// A receiver's satellites.xml made of the export's own <sat> elements (one
+// per satellite, which xmllint reads as XML) is a known list: the scan it
+// was made from, compared with it, has nothing new, gone or changed and no
+// offset; the other satellite is left alone.
+TEST_F(Export, ItsOwnSatellitesXmlIsAKnownListForTheSameScan) {
+  need("xmllint", "libxml2-utils");
+  const std::vector<std::string> lines = astra_lines();
+  ASSERT_GT(lines.size(), 50u);
+  const command_output astra = export_lines(
+      joined(lines), {"--format", "satellites-xml", "--name", "Astra 3B & 3C", "--position",
+                      "23.5E"});
+  const command_output other = export_lines(
+      joined(sample_lines()), {"--format", "satellites-xml", "--position", "55.5W"});
+  ASSERT_EQ(astra.status, 0) << astra.err;
+  ASSERT_EQ(other.status, 0) << other.err;
+  scratch_file satellites("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made by a test -->\n"
+                          "<satellites>\n" + text_of(other) + text_of(astra) + "</satellites>\n");
+  const command_output lint = run_command({"xmllint", "--noout", satellites.path()});
+  ASSERT_EQ(lint.status, 0) << lint.err;
+
+  const command_output changes = export_lines(
+      joined(lines), {"--format", "changes", "--known", satellites.path(), "--position", "23.5E"});
+  ASSERT_EQ(changes.status, 0) << changes.err;
+  ASSERT_EQ(changes.lines.size(), 2u) << text_of(changes);
+  EXPECT_EQ(changes.lines[0].text.rfind("# Astra 3B & 3C: ", 0), 0u) << changes.lines[0].text;
+  EXPECT_NE(changes.lines[0].text.find(" 0 new, 0 gone, 0 changed, offset +0.000 MHz\n"),
+            std::string::npos)
+      << changes.lines[0].text;
+  EXPECT_EQ(changes.lines[1].text, "offset 0\n");
+
+  const command_output unchosen =
+      export_lines(joined(lines), {"--format", "changes", "--known", satellites.path()});
+  EXPECT_EQ(unchosen.status, 2);
+  EXPECT_EQ(unchosen.err, "blindscan-export: " + satellites.path() +
+                              ": the known list holds 2 satellites; --position chooses one\n");
+  EXPECT_TRUE(unchosen.lines.empty());
+}
+
 // Astra 23.5E as it is "now": a copy of Debian's list with two carriers
 // taken off, one added and two altered, scanned through the real tool by
 // the simulated driver as a demodulator measures (an LNB 1.8 MHz off, each
