@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -383,19 +384,31 @@ TEST_F(Export, AStopEndsTheRunWhateverItWaitsFor) {
     many += blindscan::format_report_line(settings, result).text;
   }
   scratch_file lines(many);
+  // A known list that is still to be written: the export waits in open().
+  char fifo_dir[] = "/tmp/blindscan-e2e-fifo.XXXXXX";
+  ASSERT_NE(mkdtemp(fifo_dir), nullptr);
+  const std::string fifo = std::string(fifo_dir) + "/known";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  enum class what_is_written { whole_blocks, comparison, nothing };
   struct Case {
     const char* name;
-    std::string input;
+    std::vector<std::string> args;
+    what_is_written expected;
   };
   const Case cases[] = {
-      {"output blocked", lines.path()},
-      {"endless input", "/dev/zero"},
+      {"output blocked", {lines.path()}, what_is_written::whole_blocks},
+      {"endless input", {"/dev/zero"}, what_is_written::whole_blocks},
+      {"endless input, compared",
+       {"--format", "changes", "--known", "/usr/share/dvb/dvb-s/Astra-23.5E", "/dev/zero"},
+       what_is_written::comparison},
+      {"a known list still to be written", {"--format", "changes", "--known", fifo, lines.path()},
+       what_is_written::nothing},
   };
   for (const Case& c : cases) {
     int output[2];
     ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
     std::vector<std::string> words = export_command();
-    words.push_back(c.input);
+    words.insert(words.end(), c.args.begin(), c.args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -426,10 +439,18 @@ TEST_F(Export, AStopEndsTheRunWhateverItWaitsFor) {
       written.append(buffer, static_cast<size_t>(n));
     }
     close(output[0]);
-    if (!written.empty()) {
+    if (c.expected == what_is_written::whole_blocks && !written.empty()) {
       EXPECT_EQ(written.substr(written.size() - 2), "\n\n") << c.name << ": a block cut short";
     }
+    if (c.expected == what_is_written::comparison) {
+      EXPECT_EQ(written.rfind("# Astra-23.5E: 0 found, ", 0), 0u) << c.name << ": " << written;
+    }
+    if (c.expected == what_is_written::nothing) {
+      EXPECT_EQ(written, "") << c.name;
+    }
   }
+  std::remove(fifo.c_str());
+  rmdir(fifo_dir);
 }
 
 // The report lines of Astra 23.5E's Ku low and high band scans in both
