@@ -38,6 +38,20 @@ bool read_decimal(const char*& cursor, int32_t& value) {
   return true;
 }
 
+bool read_whole_decimal(std::string_view text, int32_t& value) {
+  char digits[16];  // "-2147483648" and its NUL, with room to spare
+  if (text.empty() || text.size() >= sizeof digits) return false;
+  if (text.front() != '-' && !is_digit(text.front())) return false;
+  for (size_t i = 0; i < text.size(); ++i) digits[i] = text[i];
+  digits[text.size()] = '\0';
+  const char* cursor = digits;
+  int32_t read = 0;
+  // Up to the text's end, which a NUL within it would hide.
+  if (!read_decimal(cursor, read) || cursor != digits + text.size()) return false;
+  value = read;
+  return true;
+}
+
 int32_t wrapping_multiply(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) *
                               static_cast<uint32_t>(b));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace blindscan {
 
@@ -17,6 +18,11 @@ namespace blindscan {
 // `cursor` and `value` untouched.
 // REQUIRES: `cursor` points into a NUL-terminated text.
 bool read_decimal(const char*& cursor, int32_t& value);
+
+// Reads all of `text` as one number: an optional '-', then decimal digits,
+// nothing else (no white space, no '+'). False, leaving `value` untouched,
+// for anything else or a number outside the int32 range.
+bool read_whole_decimal(std::string_view text, int32_t& value);
 
 // `a` times `b` modulo 2^32, read as signed; computed without signed overflow.
 int32_t wrapping_multiply(int32_t a, int32_t b);

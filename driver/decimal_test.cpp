@@ -49,6 +49,31 @@ TEST(Decimal, ReadsLikeAPercentDConversion) {
   }
 }
 
+TEST(Decimal, AWholeTextIsOneNumberAndNothingElse) {
+  struct Case {
+    const char* text;
+    bool read;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"235", true, 235},          {"-50", true, -50},
+      {"007", true, 7},            {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},    {"", false, 0},
+      {"-", false, 0},             {" 5", false, 0},
+      {"\t5", false, 0},           {"+5", false, 0},
+      {"5 ", false, 0},            {"5x", false, 0},
+      {"--5", false, 0},           {"12345678901234567", false, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t value = 0;
+    EXPECT_EQ(blindscan::read_whole_decimal(c.text, value), c.read) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  int32_t value = 0;
+  EXPECT_FALSE(blindscan::read_whole_decimal(std::string_view("5\0" "6", 3), value))
+      << "a NUL within the text";
+}
+
 TEST(Decimal, ArithmeticWrapsModulo2To32) {
   struct Case {
     int32_t a, b, product, sum, difference;

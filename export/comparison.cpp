@@ -86,41 +86,47 @@ void append_carrier(blindscan::text_builder& text, const carrier& c,
       .append(fec_text(c.fec));
 }
 
-// ", WHAT OLD -> NEW" for each value that changed, the first without ", ".
+// What differs between a known carrier and the found one that matched it;
+// a code that either side does not know never differs.
+struct changes {
+  bool rate, system, modulation, fec;
+  bool any() const { return rate || system || modulation || fec; }
+};
+
+changes changes_between(const carrier& known, const carrier& found) {
+  return {rate_changed(known.symbol_rate, found.symbol_rate),
+          known.dvb_s2 != found.dvb_s2,
+          known.modulation != modulation_kind::unknown &&
+              found.modulation != modulation_kind::unknown &&
+              known.modulation != found.modulation,
+          known.fec != kNoCode && found.fec != kNoCode && known.fec != found.fec};
+}
+
+// " WHAT OLD -> NEW" for each value that changed, separated by ", ".
 void append_changes(blindscan::text_builder& text, const carrier& known,
                     const carrier& found) {
+  const changes changed = changes_between(known, found);
   const char* separator = " ";
-  if (rate_changed(known.symbol_rate, found.symbol_rate)) {
+  if (changed.rate) {
     text.append(separator).append("symbol rate ")
         .append_decimal(known.symbol_rate / 1000).append(" -> ")
         .append_decimal(found.symbol_rate / 1000);
     separator = ", ";
   }
-  if (known.dvb_s2 != found.dvb_s2) {
+  if (changed.system) {
     text.append(separator).append(system_text(known.dvb_s2)).append(" -> ")
         .append(system_text(found.dvb_s2));
     separator = ", ";
   }
-  if (known.modulation != modulation_kind::unknown &&
-      found.modulation != modulation_kind::unknown &&
-      known.modulation != found.modulation) {
+  if (changed.modulation) {
     text.append(separator).append(modulation_name(known.modulation))
         .append(" -> ").append(modulation_name(found.modulation));
     separator = ", ";
   }
-  if (known.fec != kNoCode && found.fec != kNoCode && known.fec != found.fec) {
+  if (changed.fec) {
     text.append(separator).append(fec_text(known.fec)).append(" -> ")
         .append(fec_text(found.fec));
   }
-}
-
-bool differs(const carrier& known, const carrier& found) {
-  return rate_changed(known.symbol_rate, found.symbol_rate) ||
-         known.dvb_s2 != found.dvb_s2 ||
-         (known.modulation != modulation_kind::unknown &&
-          found.modulation != modulation_kind::unknown &&
-          known.modulation != found.modulation) ||
-         (known.fec != kNoCode && found.fec != kNoCode && known.fec != found.fec);
 }
 
 }  // namespace
@@ -247,8 +253,9 @@ void comparison::match() {
 difference comparison::of_found(size_t i) const {
   if (i >= found_count_ || known_ == nullptr) return difference::same;
   if (known_of_found_[i] == kNone) return difference::added;
-  return differs((*known_)[static_cast<size_t>(known_of_found_[i])],
-                 carrier_of(found_[i]))
+  return changes_between((*known_)[static_cast<size_t>(known_of_found_[i])],
+                         carrier_of(found_[i]))
+                 .any()
              ? difference::changed
              : difference::same;
 }

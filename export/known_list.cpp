@@ -22,18 +22,6 @@ namespace {
 
 constexpr int32_t kFecAuto = 9;
 
-// A whole decimal number, as the lists write them.
-bool parse_number(std::string_view text, int32_t& value) {
-  char digits[16];
-  if (text.empty() || text.size() >= sizeof digits) return false;
-  std::memcpy(digits, text.data(), text.size());
-  digits[text.size()] = '\0';
-  const char* cursor = digits;
-  if (digits[0] == ' ' || digits[0] == '+') return false;
-  return blindscan::read_decimal(cursor, value) &&
-         cursor == digits + text.size();
-}
-
 // DVBv5's "3/4" as the API's FEC_3_4; kNoCode for AUTO and unknown words.
 int32_t dvbv5_fec(std::string_view word) {
   char name[16] = "FEC_";
@@ -84,7 +72,7 @@ class dvbv5_known : public dvbv5_sink {
       current_.dvb_s2 = value == "DVBS2";
     } else if (key == "FREQUENCY" || key == "SYMBOL_RATE") {
       int32_t number = 0;
-      if (!parse_number(value, number) || number <= 0) {
+      if (!blindscan::read_whole_decimal(value, number) || number <= 0) {
         return fail(line, key == "FREQUENCY"
                               ? "FREQUENCY is not a number of kHz above 0"
                               : "SYMBOL_RATE is not a number above 0");
@@ -140,14 +128,7 @@ class dvbv5_known : public dvbv5_sink {
        modulation_ = false;
 };
 
-// satellites.xml codes: those of the satellite delivery system descriptor
-// as the receivers' front end extends them.
-int32_t xml_fec(int32_t code) {
-  constexpr int32_t kApiCodes[] = {kNoCode, 1, 2, 3, 5, 7, 8, 10, 4, 11, 6};
-  if (code == 15) return 0;  // FEC_NONE
-  return code >= 0 && code < 11 ? kApiCodes[code] : kNoCode;
-}
-
+// satellites.xml modulation codes, as the receivers' front end numbers them.
 modulation_kind xml_modulation(int32_t code) {
   switch (code) {
     case 1:
@@ -206,7 +187,7 @@ class xml_known : public xml_sink {
     ++satellites_;
     const xml_attribute* position = find(attributes, count, "position");
     int32_t tenths = 0;
-    if (position == nullptr || !parse_number(position->value, tenths)) {
+    if (position == nullptr || !blindscan::read_whole_decimal(position->value, tenths)) {
       return fail(line, "a <sat> without a position in tenths of a degree");
     }
     const bool wanted = position_ != nullptr ? tenths == *position_ : !chosen_;
@@ -224,7 +205,7 @@ class xml_known : public xml_sink {
     for (size_t k = 0; k < 6; ++k) {
       const xml_attribute* a = find(attributes, count, kNames[k]);
       if (a == nullptr) continue;
-      if (!parse_number(a->value, values[k])) {
+      if (!blindscan::read_whole_decimal(a->value, values[k])) {
         return fail(line, "a <transponder> attribute that is not a number");
       }
     }
@@ -237,7 +218,8 @@ class xml_known : public xml_sink {
     c.frequency_khz = values[0];
     c.symbol_rate = values[1];
     c.vertical = values[2] == 1 || values[2] == 3;
-    c.fec = xml_fec(values[3]);
+    c.fec = fec_of_xml_code(values[3]);
+    if (c.fec == kFecAuto) c.fec = kNoCode;
     c.dvb_s2 = values[4] == 1;
     c.modulation = xml_modulation(values[5]);
     if (!list_.add(completed(c, values[5] >= 0))) {

@@ -47,22 +47,9 @@ size_t split_fields(std::string_view line, std::string_view* fields,
 // range are the tool's own reader's; it alone would also take white space,
 // a '+' and leading zeros.
 bool parse_decimal(std::string_view text, int32_t& value) {
-  char digits[16];  // "-2147483648" and its NUL, with room to spare
-  if (text.empty() || text.size() >= sizeof digits) return false;
-  const std::string_view unsigned_part =
-      text.front() == '-' ? std::string_view(text.data() + 1, text.size() - 1)
-                          : text;
-  if (unsigned_part.empty() || unsigned_part.front() < '0' ||
-      unsigned_part.front() > '9') {
-    return false;
-  }
-  if (unsigned_part.front() == '0' && text.size() > 1) return false;
-  text.copy(digits, text.size());
-  digits[text.size()] = '\0';
-  const char* cursor = digits;
-  // Up to the field's end, which a NUL within it would hide.
-  return blindscan::read_decimal(cursor, value) &&
-         cursor == digits + text.size();
+  const size_t first_digit = !text.empty() && text.front() == '-' ? 1 : 0;
+  if (text.size() > 1 && text[first_digit] == '0') return false;  // also "-0"
+  return blindscan::read_whole_decimal(text, value);
 }
 
 // The code whose name is `text` in the tool's table; kNoCode for an empty

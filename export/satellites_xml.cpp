@@ -47,6 +47,15 @@ void append_attribute(blindscan::text_builder& text, const char* name,
 
 }  // namespace
 
+int32_t fec_of_xml_code(int32_t xml_code) {
+  for (size_t api = 0; api < sizeof kFecCodes / sizeof kFecCodes[0]; ++api) {
+    if (kFecCodes[api] == xml_code && xml_code != kNoAttribute) {
+      return static_cast<int32_t>(api);
+    }
+  }
+  return kNoCode;
+}
+
 void append_xml_escaped(blindscan::text_builder& text, const char* raw) {
   for (; *raw != '\0'; ++raw) {
     switch (*raw) {

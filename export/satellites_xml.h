@@ -36,6 +36,10 @@ inline constexpr char kSatClosing[] = "\t</sat>\n";
 // without a code (FEC 2/5, an empty field) leaves its attribute out.
 xml_text format_xml_transponder(const found_transponder& t);
 
+// The API code of a fec_inner code (0, auto, gives FEC_AUTO); kNoCode for
+// a code that has none.
+int32_t fec_of_xml_code(int32_t xml_code);
+
 // Appends `raw` with &, <, >, " and ' escaped for XML.
 void append_xml_escaped(blindscan::text_builder& text, const char* raw);
 

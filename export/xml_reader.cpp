@@ -287,7 +287,7 @@ bool decode_xml_value(std::string_view value, char* out, size_t capacity) {
       uint32_t code = r.code;
       length = utf8_length(code);
       if (length == 1) {
-        encoded[0] = code < 0x20 ? '?' : static_cast<char>(code);
+        encoded[0] = static_cast<char>(code);
       } else {
         constexpr uint32_t kLead[] = {0, 0, 0xc0, 0xe0, 0xf0};
         for (size_t k = length - 1; k > 0; --k) {
@@ -299,10 +299,7 @@ bool decode_xml_value(std::string_view value, char* out, size_t capacity) {
       bytes = encoded;
     } else {
       const auto lead = static_cast<unsigned char>(value[i]);
-      if (lead < 0x20) {
-        encoded[0] = '?';
-        bytes = encoded;
-      } else if (lead >= 0xc0) {
+      if (lead >= 0xc0) {
         length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
         size_t k = 1;
         while (k < length && i + k < value.size() &&

@@ -51,9 +51,9 @@ xml_outcome read_xml(std::string_view text, xml_sink& sink);
 // REQUIRES: `text` is NUL-terminated.
 size_t xml_character_length(const unsigned char* text);
 
-// Writes `value` with its references replaced into `out` (NUL-terminated),
-// characters below U+0020 as '?'. False for a reference read_xml would not
-// take; a value that does not fit is cut at a character's start.
+// Writes `value` with its references replaced into `out` (NUL-terminated).
+// False for a reference read_xml would not take; a value that does not fit
+// is cut at a character's start.
 bool decode_xml_value(std::string_view value, char* out, size_t capacity);
 
 }  // namespace blindscan_export

@@ -132,7 +132,7 @@ TEST(XmlReader, DecodedValues) {
       {"the five entities", "&lt;&gt;&amp;&quot;&apos;", 32, true, "<>&\"'"},
       {"decimal and hex references", "&#84;&#xfc;rksat", 32, true, "T\xc3\xbcrksat"},
       {"a four-byte reference", "&#x1F6F0;", 32, true, "\xf0\x9f\x9b\xb0"},
-      {"control characters", "a&#10;b\tc", 32, true, "a?b?c"},
+      {"control characters as they are", "a&#10;b\tc", 32, true, "a\nb\tc"},
       {"cut at a character's start", "ab\xc3\xbc", 4, true, "ab"},
       {"a reference cut whole", "ab&#xfc;", 4, true, "ab"},
       {"exactly fits", "abc", 4, true, "abc"},
