@@ -45,6 +45,39 @@ TEST(Dvbv5Reader, HandsOnBlocksAndTrimmedValuesInOrder) {
                                               "end"}));
 }
 
+// What libdvbv5 (dvb-format-convert) reads, read alike: a '#' in a block
+// name, words after the name's ']', keys in any case (handed on in upper
+// case; values as written), comments after blanks, CRLF line ends.
+TEST(Dvbv5Reader, ReadsWhatLibdvbv5Reads) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> seen;
+  };
+  const std::string long_key(kMaxDvbv5Key + 1, 'k');
+  const Case cases[] = {
+      {"a '#' inside a block name", "[Sky #1]\nFREQUENCY = 11000000\n",
+       {"1 [Sky #1]", "2 FREQUENCY=11000000", "end"}},
+      {"words after the name's ']'", "[CHANNEL] # Astra\n[B]] x\n[]\n",
+       {"1 [CHANNEL]", "2 [B]", "3 []", "end"}},
+      {"keys in lower and mixed case",
+       "[A]\nfrequency = 11000000\n\tSymbol_Rate = 27500000\npolarization = horizontal\n",
+       {"1 [A]", "2 FREQUENCY=11000000", "3 SYMBOL_RATE=27500000",
+        "4 POLARIZATION=horizontal", "end"}},
+      {"a key too long to be one libdvbv5 knows, as written",
+       "[A]\n" + long_key + " = 1\n", {"1 [A]", "2 " + long_key + "=1", "end"}},
+      {"indented comments, also one with '='", "  # Anik\n[A]\n\t# FREQUENCY = 1\n",
+       {"2 [A]", "end"}},
+      {"CRLF line ends", "[A]\r\nFREQUENCY = 1\r\n\r\n", {"1 [A]", "2 FREQUENCY=1", "end"}},
+  };
+  for (const Case& c : cases) {
+    recorder r;
+    const dvbv5_outcome outcome = read_dvbv5(c.text, r);
+    EXPECT_EQ(outcome.status, dvbv5_status::read) << c.name << ": " << outcome.problem;
+    EXPECT_EQ(r.seen, c.seen) << c.name;
+  }
+}
+
 TEST(Dvbv5Reader, MalformedLinesAndStopsAreAtTheirLine) {
   struct Case {
     const char* name;
@@ -59,6 +92,10 @@ TEST(Dvbv5Reader, MalformedLinesAndStopsAreAtTheirLine) {
       {"comments only", "# nothing\n\n   # more\n", 0, dvbv5_status::read, 3, ""},
       {"unclosed name", "[A]\nX = 1\n[CHANNEL\n", 0, dvbv5_status::malformed, 3,
        "a block name needs a closing ']'"},
+      {"a '#' before the name's ']' is no comment", "[A]\n[Sky #1\n", 0,
+       dvbv5_status::malformed, 2, "a block name needs a closing ']'"},
+      {"a byte-order mark, which libdvbv5 refuses", "\xef\xbb\xbf[A]\nX = 1\n", 0,
+       dvbv5_status::malformed, 1, "a byte-order mark, which no DVBv5 channel file starts with"},
       {"no equals sign", "[A]\nFREQUENCY 1\n", 0, dvbv5_status::malformed, 2,
        "expected KEY = VALUE or [NAME]"},
       {"key before any block", "FREQUENCY = 1\n[A]\n", 0, dvbv5_status::malformed, 1,
