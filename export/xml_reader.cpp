@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 The blindscan authors
-// The XML subset reader.
+// The XML subset reader: one cursor that moves only forward, character by
+// character, so reading takes time in proportion to the text.
 #include "export/xml_reader.h"
 
 #include <cstdint>
@@ -20,239 +21,67 @@ std::string_view slice(std::string_view text, size_t at,
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool is_name_start(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' ||
-         u == ':' || u >= 0x80;
-}
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool is_name_char(char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// The code point of the reference at the start of `text` (which begins with
-// '&'), and its length; 0 for a reference that is not taken.
-struct reference {
-  uint32_t code = 0;
-  size_t length = 0;
-};
-
-reference read_reference(std::string_view text) {
-  // The longest reference, "&#x10FFFF;", ends within 12 bytes (npos too is
-  // beyond).
-  const size_t semicolon = text.find(';');
-  if (semicolon > 12) return {};
-  const std::string_view body = slice(text, 1, semicolon - 1);
-  constexpr struct {
-    const char* name;
-    char character;
-  } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'},
-                   {"apos", '\''}};
-  for (const auto& entity : kEntities) {
-    if (body == entity.name) {
-      return {static_cast<uint32_t>(entity.character), semicolon + 1};
-    }
-  }
-  if (body.size() < 2 || body[0] != '#') return {};
-  const bool hex = body[1] == 'x';
-  const std::string_view digits = slice(body, hex ? 2 : 1);
-  if (digits.empty()) return {};
-  uint32_t code = 0;
-  for (const char c : digits) {
-    uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      return {};
-    }
-    code = code * (hex ? 16u : 10u) + digit;
-    if (code > 0x10ffff) return {};
-  }
-  const bool allowed = code == 0x9 || code == 0xa || code == 0xd ||
-                       (code >= 0x20 && code <= 0xd7ff) ||
-                       (code >= 0xe000 && code <= 0xfffd) || code >= 0x10000;
-  if (!allowed) return {};
-  return {code, semicolon + 1};
-}
-
-// Reading position and line.
-class cursor {
- public:
-  explicit cursor(std::string_view text) : text_(text) {}
-  bool done() const { return at_ >= text_.size(); }
-  char peek(size_t ahead = 0) const {
-    return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
-  }
-  bool starts(std::string_view prefix) const {
-    return slice(text_, at_, prefix.size()) == prefix;
-  }
-  void skip(size_t count) {
-    for (; count > 0 && at_ < text_.size(); --count) {
-      if (text_[at_++] == '\n') ++line_;
-    }
-  }
-  void skip_blanks() {
-    while (!done() && is_blank(peek())) skip(1);
-  }
-  // Moves past the next `marker`; false when there is none.
-  bool skip_past(std::string_view marker) {
-    const size_t found = text_.find(marker, at_);
-    if (found == std::string_view::npos) return false;
-    skip(found + marker.size() - at_);
-    return true;
-  }
-  std::string_view name() {
-    const size_t first = at_;
-    if (!is_name_start(peek())) return {};
-    while (!done() && is_name_char(peek())) skip(1);
-    return slice(text_, first, at_ - first);
-  }
-  size_t at() const { return at_; }
-  std::string_view rest() const { return slice(text_, at_); }
-  int line() const { return line_; }
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
-  int line_ = 1;
-};
-
-// An attribute value's text: no '<', only references that are taken.
-bool acceptable_value(std::string_view value) {
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '<') return false;
-    if (value[i] == '&') {
-      const reference r = read_reference(slice(value, i));
-      if (r.length == 0) return false;
-      i += r.length - 1;
-    }
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
 }
 
-size_t utf8_length(uint32_t code) {
-  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+bool is_xml_char(uint32_t code) {
+  return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff) ||
+         (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
 }
 
-}  // namespace
+struct code_range {
+  uint32_t first, last;
+};
 
-xml_outcome read_xml(std::string_view text, xml_sink& sink) {
-  cursor in(text);
-  if (in.starts("\xef\xbb\xbf")) in.skip(3);
-  std::string_view open[kMaxXmlDepth];
-  size_t depth = 0;
-  bool root_seen = false;
-  const auto malformed = [&in](const char* problem) {
-    return xml_outcome{xml_status::malformed, in.line(), problem};
-  };
-  while (!in.done()) {
-    if (in.peek() != '<') {
-      if (depth == 0 && !is_blank(in.peek())) {
-        return malformed("text outside the root element");
-      }
-      in.skip(1);
-      continue;
-    }
-    if (in.starts("<!--")) {
-      if (!in.skip_past("-->")) return malformed("a comment without its end");
-      continue;
-    }
-    if (in.starts("<?")) {
-      if (!in.skip_past("?>")) {
-        return malformed("a processing instruction without its end");
-      }
-      continue;
-    }
-    if (in.starts("<![CDATA[")) {
-      if (depth == 0) return malformed("character data outside the root element");
-      if (!in.skip_past("]]>")) return malformed("a CDATA section without its end");
-      continue;
-    }
-    if (in.starts("<!DOCTYPE")) {
-      if (root_seen || depth > 0) return malformed("a DOCTYPE after the root element");
-      const size_t close = in.rest().find('>');
-      const size_t subset = in.rest().find('[');
-      if (subset != std::string_view::npos && subset < close) {
-        return malformed("a DOCTYPE with an internal subset");
-      }
-      if (!in.skip_past(">")) return malformed("a DOCTYPE without its end");
-      continue;
-    }
-    if (in.starts("</")) {
-      const int line = in.line();
-      in.skip(2);
-      const std::string_view name = in.name();
-      in.skip_blanks();
-      if (name.empty() || in.peek() != '>') return malformed("a malformed end tag");
-      if (depth == 0 || open[depth - 1] != name) {
-        return malformed("an end tag that does not match the open element");
-      }
-      in.skip(1);
-      --depth;
-      if (!sink.end(name)) return {xml_status::stopped, line, ""};
-      continue;
-    }
-    const int line = in.line();
-    in.skip(1);
-    const std::string_view name = in.name();
-    if (name.empty()) return malformed("a '<' that starts no tag");
-    if (depth == 0 && root_seen) return malformed("a second root element");
-    xml_attribute attributes[kMaxXmlAttributes];
-    size_t count = 0;
-    for (;;) {
-      const size_t before = in.at();
-      in.skip_blanks();
-      if (in.peek() == '>' || in.starts("/>")) break;
-      if (in.at() == before) return malformed("a malformed tag");
-      const std::string_view attribute = in.name();
-      if (attribute.empty()) return malformed("a malformed attribute");
-      in.skip_blanks();
-      if (in.peek() != '=') return malformed("an attribute without '='");
-      in.skip(1);
-      in.skip_blanks();
-      const char quote = in.peek();
-      if (quote != '"' && quote != '\'') {
-        return malformed("an attribute value without quotes");
-      }
-      in.skip(1);
-      const size_t first = in.at();
-      const char closing[] = {quote, '\0'};
-      if (!in.skip_past(closing)) return malformed("an attribute value without its end");
-      const std::string_view value = slice(text, first, in.at() - 1 - first);
-      if (!acceptable_value(value)) {
-        return malformed("an attribute value with '<' or an unknown reference");
-      }
-      for (size_t i = 0; i < count; ++i) {
-        if (attributes[i].name == attribute) return malformed("a repeated attribute");
-      }
-      if (count == kMaxXmlAttributes) return malformed("too many attributes");
-      attributes[count++] = {attribute, value};
-    }
-    const bool empty = in.peek() == '/';
-    in.skip(empty ? 2 : 1);
-    root_seen = true;
-    if (!sink.start(line, name, attributes, count)) {
-      return {xml_status::stopped, line, ""};
-    }
-    if (empty) {
-      if (!sink.end(name)) return {xml_status::stopped, line, ""};
-    } else {
-      if (depth == kMaxXmlDepth) return malformed("elements nested too deep");
-      open[depth++] = name;
-    }
+template <size_t N>
+bool in_ranges(const code_range (&ranges)[N], uint32_t code) {
+  for (const code_range& r : ranges) {
+    if (code >= r.first && code <= r.last) return true;
   }
-  if (depth > 0) return malformed("an element without its end tag");
-  if (!root_seen) return malformed("no element");
-  return {};
+  return false;
 }
 
-size_t xml_character_length(const unsigned char* text) {
-  const unsigned char lead = text[0];
-  if (lead < 0x80) return 1;
+bool is_name_start(uint32_t code) {
+  constexpr code_range kStart[] = {
+      {':', ':'},         {'A', 'Z'},         {'_', '_'},         {'a', 'z'},
+      {0xc0, 0xd6},       {0xd8, 0xf6},       {0xf8, 0x2ff},      {0x370, 0x37d},
+      {0x37f, 0x1fff},    {0x200c, 0x200d},   {0x2070, 0x218f},   {0x2c00, 0x2fef},
+      {0x3001, 0xd7ff},   {0xf900, 0xfdcf},   {0xfdf0, 0xfffd},   {0x10000, 0xeffff}};
+  return in_ranges(kStart, code);
+}
+
+bool is_name_char(uint32_t code) {
+  constexpr code_range kMore[] = {
+      {'-', '.'}, {'0', '9'}, {0xb7, 0xb7}, {0x300, 0x36f}, {0x203f, 0x2040}};
+  return is_name_start(code) || in_ranges(kMore, code);
+}
+
+bool is_public_id_char(char c) {
+  constexpr std::string_view kOthers = " \r\n-'()+,./:=?;!*#@$_%";
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         kOthers.find(c) != std::string_view::npos;
+}
+
+// A character's code point and the bytes it takes; no bytes for none.
+struct character {
+  uint32_t code = 0;
+  size_t length = 0;
+};
+
+// The UTF-8 sequence at the start of `text`: none for a malformed or
+// overlong one, a surrogate or beyond U+10FFFF. Reads no byte past the
+// first that does not continue the sequence.
+character utf8_character(std::string_view text) {
+  if (text.empty()) return {};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {lead, 1};
   size_t length = 0;
   uint32_t code = 0, lowest = 0;
   if (lead >= 0xc2 && lead <= 0xdf) {
@@ -262,43 +91,515 @@ size_t xml_character_length(const unsigned char* text) {
   } else if (lead >= 0xf0 && lead <= 0xf4) {
     length = 4, code = lead & 0x07u, lowest = 0x10000;
   } else {
-    return 0;
+    return {};
   }
   for (size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xc0u) != 0x80) return 0;
-    code = code << 6 | (text[i] & 0x3fu);
+    if (i >= text.size()) return {};
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xc0u) != 0x80) return {};
+    code = code << 6 | (next & 0x3fu);
   }
-  if (code < lowest || code > 0x10ffff) return 0;
-  if ((code >= 0xd800 && code <= 0xdfff) || code == 0xfffe || code == 0xffff) return 0;
+  if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return {};
+  return {code, length};
+}
+
+size_t encode_utf8(uint32_t code, char* out) {
+  const size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  if (length == 1) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  constexpr uint32_t kLead[] = {0, 0, 0xc0, 0xe0, 0xf0};
+  for (size_t k = length - 1; k > 0; --k) {
+    out[k] = static_cast<char>(0x80u | (code & 0x3fu));
+    code >>= 6;
+  }
+  out[0] = static_cast<char>(kLead[length] | code);
   return length;
 }
 
-bool decode_xml_value(std::string_view value, char* out, size_t capacity) {
+// The reference at the start of `text` (which begins with '&'): one of the
+// five predefined entities or a character reference to a character XML
+// takes (any number of leading zeros); none otherwise.
+character read_reference(std::string_view text) {
+  constexpr std::string_view kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+  constexpr char kReplaced[] = "&<>\"'";
+  for (size_t k = 0; k < 5; ++k) {
+    if (slice(text, 0, kEntities[k].size()) == kEntities[k]) {
+      return {static_cast<uint32_t>(kReplaced[k]), kEntities[k].size()};
+    }
+  }
+  if (slice(text, 1, 1) != "#") return {};
+  const bool hex = slice(text, 2, 1) == "x";
+  const size_t first = hex ? 3 : 2;
+  size_t i = first;
+  uint32_t code = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    code = code * (hex ? 16u : 10u) + digit;
+    if (code > 0x10ffff) return {};
+  }
+  if (i == first || slice(text, i, 1) != ";" || !is_xml_char(code)) return {};
+  return {code, i + 1};
+}
+
+// The encodings a declaration may name, as IANA registers their names
+// (those XML's encoding names can spell), compared without case.
+struct encoding_name {
+  const char* name;
+  xml_encoding encoding;
+  bool ascii;
+};
+constexpr encoding_name kEncodings[] = {
+    {"UTF-8", xml_encoding::utf8, false},
+    {"csUTF8", xml_encoding::utf8, false},
+    {"ISO-8859-1", xml_encoding::iso_8859_1, false},
+    {"ISO_8859-1", xml_encoding::iso_8859_1, false},
+    {"iso-ir-100", xml_encoding::iso_8859_1, false},
+    {"latin1", xml_encoding::iso_8859_1, false},
+    {"l1", xml_encoding::iso_8859_1, false},
+    {"IBM819", xml_encoding::iso_8859_1, false},
+    {"CP819", xml_encoding::iso_8859_1, false},
+    {"csISOLatin1", xml_encoding::iso_8859_1, false},
+    {"US-ASCII", xml_encoding::utf8, true},
+    {"iso-ir-6", xml_encoding::utf8, true},
+    {"ANSI_X3.4-1968", xml_encoding::utf8, true},
+    {"ANSI_X3.4-1986", xml_encoding::utf8, true},
+    {"ISO646-US", xml_encoding::utf8, true},
+    {"us", xml_encoding::utf8, true},
+    {"IBM367", xml_encoding::utf8, true},
+    {"cp367", xml_encoding::utf8, true},
+    {"csASCII", xml_encoding::utf8, true},
+};
+
+class reader {
+ public:
+  reader(std::string_view text, xml_sink& sink) : text_(text), sink_(sink) {}
+
+  xml_outcome read() {
+    const byte_order_mark mark = byte_order_mark_of(text_);
+    if (mark == byte_order_mark::utf16) {
+      fail("UTF-16 (its byte-order mark), which is not read: only UTF-8, "
+           "ISO-8859-1 and US-ASCII are");
+      return outcome_;
+    }
+    if (mark == byte_order_mark::utf8) at_ = 3;
+    if (starts("<?xml") && (is_blank(peek(5)) || peek(5) == '?')) {
+      if (!declaration()) return outcome_;
+      if (mark == byte_order_mark::utf8 && (encoding_ != xml_encoding::utf8 || ascii_)) {
+        fail("a UTF-8 byte-order mark before the declaration of another encoding");
+        return outcome_;
+      }
+    }
+    while (!done()) {
+      if (!step()) return outcome_;
+    }
+    if (depth_ > 0) {
+      fail("an element without its end tag");
+    } else if (!root_seen_) {
+      fail("no element");
+    }
+    return outcome_;
+  }
+
+ private:
+  bool done() const { return at_ >= text_.size(); }
+  char peek(size_t ahead = 0) const {
+    return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
+  }
+  bool starts(std::string_view prefix) const {
+    return slice(text_, at_, prefix.size()) == prefix;
+  }
+
+  // Moves `count` bytes on, counting CR LF, CR and LF as one line end each.
+  void advance(size_t count) {
+    for (; count > 0 && at_ < text_.size(); --count, ++at_) {
+      const char c = text_[at_];
+      if (c == '\r' || (c == '\n' && (at_ == 0 || text_[at_ - 1] != '\r'))) ++line_;
+    }
+  }
+
+  // Whether there were any blanks.
+  bool skip_blanks() {
+    const size_t first = at_;
+    while (!done() && is_blank(peek())) advance(1);
+    return at_ > first;
+  }
+
+  bool fail(const char* problem) {
+    outcome_ = {xml_status::malformed, line_, problem};
+    return false;
+  }
+  bool stop(int line) {
+    outcome_ = {xml_status::stopped, line, ""};
+    return false;
+  }
+
+  // The character at the cursor in the document's encoding, if it is one
+  // XML takes.
+  character next() const {
+    const auto byte = static_cast<unsigned char>(peek());
+    character c{byte, 1};
+    if (byte >= 0x80 && encoding_ == xml_encoding::utf8) {
+      c = ascii_ ? character{} : utf8_character(slice(text_, at_));
+    }
+    if (done() || !is_xml_char(c.code)) return {};
+    return c;
+  }
+
+  bool take_character() {
+    const character c = next();
+    if (c.length > 0) {
+      advance(c.length);
+      return true;
+    }
+    const auto byte = static_cast<unsigned char>(peek());
+    if (done()) return fail("a text cut off");
+    if (byte < 0x80 || encoding_ == xml_encoding::iso_8859_1) {
+      return fail("a control character or NUL, which XML does not take");
+    }
+    if (ascii_) return fail("a byte above 127 in a text declared US-ASCII");
+    if (utf8_character(slice(text_, at_)).length > 0) {
+      return fail("U+FFFE or U+FFFF, which XML does not take");
+    }
+    return fail("bytes that are not UTF-8");
+  }
+
+  // Reads a name (none if the cursor is at no name's start); false when it
+  // ends at bytes that are no character.
+  bool take_name(std::string_view& name) {
+    const size_t first = at_;
+    for (character c = next(); c.length > 0; c = next()) {
+      if (!(at_ > first ? is_name_char(c.code) : is_name_start(c.code))) break;
+      advance(c.length);
+    }
+    name = slice(text_, first, at_ - first);
+    return done() || next().length > 0 || take_character();
+  }
+
+  bool take_reference() {
+    const character r = read_reference(slice(text_, at_));
+    if (r.length > 0) {
+      advance(r.length);
+      return true;
+    }
+    return fail(peek(1) == '#'
+                    ? "a character reference that is malformed or to a character XML does not take"
+                    : "a '&' that is not a reference to amp, lt, gt, quot or apos");
+  }
+
+  bool step() {
+    if (peek() != '<') {
+      if (depth_ == 0) {
+        if (!is_blank(peek())) return fail("text outside the root element");
+        advance(1);
+        return true;
+      }
+      if (peek() == '&') return take_reference();
+      if (starts("]]>")) return fail("']]>' in text");
+      return take_character();
+    }
+    if (starts("<!--")) return comment();
+    if (starts("<?")) return processing_instruction();
+    if (starts("<![CDATA[")) {
+      return depth_ > 0 ? cdata() : fail("character data outside the root element");
+    }
+    if (starts("<!DOCTYPE")) {
+      if (root_seen_) return fail("a DOCTYPE after the root element's start");
+      if (doctype_seen_) return fail("a second DOCTYPE");
+      doctype_seen_ = true;
+      return doctype();
+    }
+    if (starts("</")) return end_tag();
+    return start_tag();
+  }
+
+  // At "<?xml" and a blank or '?', at the very start:
+  // version, then encoding and standalone if given, in this order.
+  bool declaration() {
+    advance(5);
+    if (!skip_blanks() || !starts("version")) {
+      return fail("an XML declaration without its version");
+    }
+    advance(7);
+    std::string_view value;
+    if (!declared_value(value)) return false;
+    if (slice(value, 0, 2) != "1." || value.size() == 2 ||
+        value.find_first_not_of("0123456789", 2) != std::string_view::npos) {
+      return fail("an XML declaration of a version other than 1.x");
+    }
+    bool encoding_seen = false, standalone_seen = false;
+    for (;;) {
+      const bool blank = skip_blanks();
+      if (starts("?>")) {
+        advance(2);
+        return true;
+      }
+      if (blank && !encoding_seen && !standalone_seen && starts("encoding")) {
+        advance(8);
+        if (!declared_value(value)) return false;
+        if (!set_encoding(value)) return false;
+        encoding_seen = true;
+      } else if (blank && !standalone_seen && starts("standalone")) {
+        advance(10);
+        if (!declared_value(value)) return false;
+        if (value != "yes" && value != "no") {
+          return fail("an XML declaration's standalone neither yes nor no");
+        }
+        standalone_seen = true;
+      } else {
+        return fail("an XML declaration other than version, encoding and standalone, in this order");
+      }
+    }
+  }
+
+  // '=' and a quoted value of letters, digits, '.', '_' and '-', which is
+  // all the declaration's values can hold.
+  bool declared_value(std::string_view& value) {
+    skip_blanks();
+    if (peek() != '=') return fail("an XML declaration's name without '='");
+    advance(1);
+    skip_blanks();
+    const char quote = peek();
+    if (quote != '"' && quote != '\'') return fail("an XML declaration's value without quotes");
+    advance(1);
+    const size_t first = at_;
+    for (char c = peek(); (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+         c = peek()) {
+      advance(1);
+    }
+    value = slice(text_, first, at_ - first);
+    if (peek() != quote) return fail("a malformed value in the XML declaration");
+    advance(1);
+    return true;
+  }
+
+  bool set_encoding(std::string_view name) {
+    if (name.empty() || !((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) {
+      return fail("an encoding name that does not start with a letter");
+    }
+    for (const encoding_name& e : kEncodings) {
+      if (same_letters(name, e.name)) {
+        encoding_ = e.encoding;
+        ascii_ = e.ascii;
+        return true;
+      }
+    }
+    return fail("an encoding other than UTF-8, ISO-8859-1 and US-ASCII, which is not read");
+  }
+
+  bool comment() {
+    advance(4);
+    while (!starts("--")) {
+      if (done()) return fail("a comment without its end");
+      if (!take_character()) return false;
+    }
+    if (peek(2) != '>') return fail("'--' inside a comment");
+    advance(3);
+    return true;
+  }
+
+  bool processing_instruction() {
+    advance(2);
+    std::string_view target;
+    if (!take_name(target)) return false;
+    if (target.empty()) return fail("a processing instruction without its target");
+    if (same_letters(target, "xml")) {
+      return fail("an XML declaration not at the very start, or a processing instruction named xml");
+    }
+    if (!starts("?>") && !skip_blanks()) {
+      return fail("a processing instruction's target without a blank after it");
+    }
+    while (!starts("?>")) {
+      if (done()) return fail("a processing instruction without its end");
+      if (!take_character()) return false;
+    }
+    advance(2);
+    return true;
+  }
+
+  bool cdata() {
+    advance(9);
+    while (!starts("]]>")) {
+      if (done()) return fail("a CDATA section without its end");
+      if (!take_character()) return false;
+    }
+    advance(3);
+    return true;
+  }
+
+  // <!DOCTYPE name>, with SYSTEM "uri" or PUBLIC "id" "uri" after the name
+  // if given.
+  bool doctype() {
+    advance(9);
+    if (!skip_blanks()) return fail("a DOCTYPE without a blank before its name");
+    std::string_view name;
+    if (!take_name(name)) return false;
+    if (name.empty()) return fail("a DOCTYPE without its name");
+    if (skip_blanks() && (starts("SYSTEM") || starts("PUBLIC"))) {
+      const bool public_id = starts("PUBLIC");
+      advance(6);
+      if (!skip_blanks()) return fail("a DOCTYPE's external identifier without a blank");
+      if (!literal(public_id)) return false;
+      if (public_id) {
+        if (!skip_blanks()) return fail("a DOCTYPE's public identifier without a blank after it");
+        if (!literal(false)) return false;
+      }
+      skip_blanks();
+    }
+    if (peek() == '[') return fail("a DOCTYPE with an internal subset, which is not read");
+    if (peek() != '>') return fail("a malformed DOCTYPE");
+    advance(1);
+    return true;
+  }
+
+  bool literal(bool public_id) {
+    const char quote = peek();
+    if (quote != '"' && quote != '\'') return fail("a DOCTYPE's identifier without quotes");
+    advance(1);
+    while (peek() != quote) {
+      if (done()) return fail("a DOCTYPE's identifier without its end");
+      if (public_id && !is_public_id_char(peek())) {
+        return fail("a character a public identifier does not take");
+      }
+      if (!take_character()) return false;
+    }
+    advance(1);
+    return true;
+  }
+
+  bool end_tag() {
+    const int line = line_;
+    advance(2);
+    std::string_view name;
+    if (!take_name(name)) return false;
+    skip_blanks();
+    if (name.empty() || peek() != '>') return fail("a malformed end tag");
+    if (depth_ == 0 || open_[depth_ - 1] != name) {
+      return fail("an end tag that does not match the open element");
+    }
+    advance(1);
+    --depth_;
+    return sink_.end(name) || stop(line);
+  }
+
+  bool start_tag() {
+    const int line = line_;
+    advance(1);
+    std::string_view name;
+    if (!take_name(name)) return false;
+    if (name.empty()) return fail("a '<' that starts no tag");
+    if (depth_ == 0 && root_seen_) return fail("a second root element");
+    xml_attribute attributes[kMaxXmlAttributes];
+    size_t count = 0;
+    for (;;) {
+      const bool blank = skip_blanks();
+      if (peek() == '>' || starts("/>")) break;
+      if (done()) return fail("a tag without its end");
+      if (!blank) return next().length > 0 ? fail("a malformed tag") : take_character();
+      xml_attribute attribute;
+      if (!take_name(attribute.name)) return false;
+      if (attribute.name.empty()) return fail("a malformed attribute");
+      if (!attribute_value(attribute.value)) return false;
+      for (size_t i = 0; i < count; ++i) {
+        if (attributes[i].name == attribute.name) return fail("a repeated attribute");
+      }
+      if (count == kMaxXmlAttributes) return fail("too many attributes");
+      attribute.encoding = encoding_;
+      attributes[count++] = attribute;
+    }
+    const bool empty = peek() == '/';
+    advance(empty ? 2 : 1);
+    root_seen_ = true;
+    if (!sink_.start(line, name, attributes, count)) return stop(line);
+    if (empty) return sink_.end(name) || stop(line);
+    if (depth_ == kMaxXmlDepth) return fail("elements nested too deep");
+    open_[depth_++] = name;
+    return true;
+  }
+
+  // '=' and a quoted value: no '<', only references that are taken.
+  bool attribute_value(std::string_view& value) {
+    skip_blanks();
+    if (peek() != '=') return fail("an attribute without '='");
+    advance(1);
+    skip_blanks();
+    const char quote = peek();
+    if (quote != '"' && quote != '\'') return fail("an attribute value without quotes");
+    advance(1);
+    const size_t first = at_;
+    while (peek() != quote) {
+      if (done()) return fail("an attribute value without its end");
+      if (peek() == '<') return fail("a '<' in an attribute value");
+      if (!(peek() == '&' ? take_reference() : take_character())) return false;
+    }
+    value = slice(text_, first, at_ - first);
+    advance(1);
+    return true;
+  }
+
+  std::string_view text_;
+  xml_sink& sink_;
+  size_t at_ = 0;
+  int line_ = 1;
+  xml_encoding encoding_ = xml_encoding::utf8;
+  bool ascii_ = false;
+  std::string_view open_[kMaxXmlDepth];
+  size_t depth_ = 0;
+  bool root_seen_ = false, doctype_seen_ = false;
+  xml_outcome outcome_;
+};
+
+}  // namespace
+
+xml_outcome read_xml(std::string_view text, xml_sink& sink) {
+  return reader(text, sink).read();
+}
+
+byte_order_mark byte_order_mark_of(std::string_view text) {
+  if (slice(text, 0, 3) == "\xef\xbb\xbf") return byte_order_mark::utf8;
+  const std::string_view two = slice(text, 0, 2);
+  if (two == "\xfe\xff" || two == "\xff\xfe") return byte_order_mark::utf16;
+  return byte_order_mark::none;
+}
+
+size_t xml_character_length(const unsigned char* text) {
+  // No byte past the NUL is read: it continues no sequence.
+  const character c = utf8_character({reinterpret_cast<const char*>(text), 4});
+  return c.code == 0xfffe || c.code == 0xffff ? 0 : c.length;
+}
+
+bool decode_xml_value(std::string_view value, char* out, size_t capacity,
+                      xml_encoding encoding) {
   size_t used = 0;
   bool room = capacity > 0;
   for (size_t i = 0; i < value.size();) {
     char encoded[4];
     const char* bytes = &value[i];
     size_t length = 1;
-    if (value[i] == '&') {
-      const reference r = read_reference(slice(value, i));
+    const auto lead = static_cast<unsigned char>(value[i]);
+    if (lead == '&') {
+      const character r = read_reference(slice(value, i));
       if (r.length == 0) return false;
       i += r.length;
-      uint32_t code = r.code;
-      length = utf8_length(code);
-      if (length == 1) {
-        encoded[0] = static_cast<char>(code);
-      } else {
-        constexpr uint32_t kLead[] = {0, 0, 0xc0, 0xe0, 0xf0};
-        for (size_t k = length - 1; k > 0; --k) {
-          encoded[k] = static_cast<char>(0x80u | (code & 0x3fu));
-          code >>= 6;
-        }
-        encoded[0] = static_cast<char>(kLead[length] | code);
-      }
+      length = encode_utf8(r.code, encoded);
+      bytes = encoded;
+    } else if (lead >= 0x80 && encoding == xml_encoding::iso_8859_1) {
+      ++i;
+      length = encode_utf8(lead, encoded);
       bytes = encoded;
     } else {
-      const auto lead = static_cast<unsigned char>(value[i]);
       if (lead >= 0xc0) {
         length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
         size_t k = 1;

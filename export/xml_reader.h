@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 The blindscan authors
-// Reading the XML of a receiver's satellites.xml without the heap: elements,
-// attributes, comments, processing instructions such as the XML declaration,
-// a DOCTYPE without an internal subset, character data, the five predefined
-// entities and character references. Each tag is handed on as it is read.
+// Reading the XML of a receiver's satellites.xml without the heap, in one
+// pass over the text: each tag is handed on as it is read. Whatever XML 1.0
+// does not call well-formed is refused; of what it does, the reader takes a
+// subset: a DOCTYPE without an internal subset (one with is refused, an
+// external one is not read), so no entity but the five predefined ones;
+// the encodings UTF-8 (also with its byte-order mark), ISO-8859-1 and
+// US-ASCII (other declared encodings and UTF-16 are refused); at most
+// kMaxXmlAttributes attributes on an element and kMaxXmlDepth elements
+// nested. Names are checked as XML 1.0 (fifth edition) draws them, not as
+// namespaces would; a version 1.x is read as 1.0.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +17,22 @@
 
 namespace blindscan_export {
 
+// How the text of a document is encoded: UTF-8 (also for a document
+// declared US-ASCII, whose text is UTF-8 too) or ISO-8859-1, as its XML
+// declaration says.
+enum class xml_encoding { utf8, iso_8859_1 };
+
 struct xml_attribute {
   std::string_view name;
   std::string_view value;  // as written: references not yet replaced
+  // Of name and value, which are bytes of the document; decode_xml_value
+  // gives the value in UTF-8.
+  xml_encoding encoding = xml_encoding::utf8;
 };
 
 // Takes what read_xml finds; each call returns false to stop the reading.
+// Names too are bytes of the document (ASCII names read the same in every
+// encoding read).
 class xml_sink {
  public:
   // A start tag or an empty-element tag, which is followed by its end.
@@ -39,11 +55,17 @@ struct xml_outcome {
   const char* problem = "";  // why it was malformed
 };
 
-// Reads `text` (lines numbered from 1). Malformed: anything that is not
-// well-formed within the subset, an element with more than kMaxXmlAttributes
-// attributes or nested deeper than kMaxXmlDepth, and a text without an
-// element.
+// Reads `text`. Lines are numbered from 1; CR LF, CR and LF each end one.
+// Malformed: anything that is not well-formed or not in the subset, an
+// element with more than kMaxXmlAttributes attributes or nested deeper than
+// kMaxXmlDepth, and a text without an element.
 xml_outcome read_xml(std::string_view text, xml_sink& sink);
+
+enum class byte_order_mark { none, utf8, utf16 };
+
+// The byte-order mark `text` starts with (UTF-16's in either byte order),
+// which read_xml skips (UTF-8's) or refuses (UTF-16's).
+byte_order_mark byte_order_mark_of(std::string_view text);
 
 // The length of the UTF-8 character at `text` that XML 1.0 takes as a
 // character, or 0: a malformed or overlong sequence, a surrogate, U+FFFE,
@@ -51,9 +73,10 @@ xml_outcome read_xml(std::string_view text, xml_sink& sink);
 // REQUIRES: `text` is NUL-terminated.
 size_t xml_character_length(const unsigned char* text);
 
-// Writes `value` with its references replaced into `out` (NUL-terminated).
-// False for a reference read_xml would not take; a value that does not fit
-// is cut at a character's start.
-bool decode_xml_value(std::string_view value, char* out, size_t capacity);
+// Writes `value`, encoded as `encoding`, with its references replaced into
+// `out` in UTF-8 (NUL-terminated). False for a reference read_xml would not
+// take; a value that does not fit is cut at a character's start.
+bool decode_xml_value(std::string_view value, char* out, size_t capacity,
+                      xml_encoding encoding = xml_encoding::utf8);
 
 }  // namespace blindscan_export
