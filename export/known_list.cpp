@@ -194,7 +194,11 @@ class xml_known : public xml_sink {
     if (!wanted || chosen_) return true;
     chosen_ = in_chosen_sat_ = true;
     const xml_attribute* name = find(attributes, count, "name");
-    if (name != nullptr) list_.set_name(name->value, true);
+    char decoded[known_list::kMaxNameLength];
+    if (name != nullptr &&
+        decode_xml_value(name->value, decoded, sizeof decoded, name->encoding)) {
+      list_.set_name(decoded, false);
+    }
     return true;
   }
 
