@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -451,6 +453,149 @@ TEST_F(Export, AStopEndsTheRunWhateverItWaitsFor) {
   }
   std::remove(fifo.c_str());
   rmdir(fifo_dir);
+}
+
+// The export with `args`, started with `fds` as its standard input, output
+// and error and no other descriptor, `descriptor_limit` (0: none) as its
+// RLIMIT_NOFILE.
+pid_t start_export(const std::vector<std::string>& args, const int (&fds)[3],
+                   rlim_t descriptor_limit = 0) {
+  std::vector<std::string> words = export_command();
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    for (int fd = 0; fd < 3; ++fd) dup2(fds[fd], fd);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    const rlimit limit = {descriptor_limit, descriptor_limit};
+    if (descriptor_limit != 0) setrlimit(RLIMIT_NOFILE, &limit);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Up to `size` bytes from `fd`, fewer at its end; stops early when nothing
+// comes for 30 s, a guard against a run that hangs.
+std::string take(int fd, size_t size) {
+  std::string text;
+  char buffer[4096];
+  while (text.size() < size) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 30000) <= 0) break;
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, size - text.size()));
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+// The exit status of `child` once it ends, or nullopt while it still runs
+// after `seconds`.
+std::optional<int> ended_within(pid_t child, int seconds) {
+  int status = 0;
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+// A stop while the picture or the changes are being written lets a reader
+// that takes them have them whole, then ends the run by the signal. The
+// output pipe holds one page: the export is still writing when the stop
+// comes after the first byte.
+TEST_F(Export, AStopWhileThePictureOrTheChangesAreWrittenEndsTheRunByIt) {
+  std::string many;
+  for (int32_t i = 0; i < 300; ++i) {
+    blindscan::scan_settings settings;
+    settings.vertical = i % 2;
+    blindscan::bs_result result;
+    result.if_frequency = 950000 + i * 4000;
+    result.symbol_rate = 2000000;
+    many += blindscan::format_report_line(settings, result).text;
+  }
+  scratch_file lines(many);
+  scratch_file known(
+      "[A]\nDELIVERY_SYSTEM = DVBS\nFREQUENCY = 11000000\nPOLARIZATION = HORIZONTAL\n"
+      "SYMBOL_RATE = 27500000\nINNER_FEC = 3/4\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"picture", {"--format", "svg", lines.path()}},
+      {"changes", {"--format", "changes", "--known", known.path(), lines.path()}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = export_command();
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const command_output whole = run_command(argv);
+    ASSERT_EQ(whole.status, 0) << c.name << ": " << whole.err;
+    const std::string expected = text_of(whole);
+
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    const int pipe_size = fcntl(output[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(pipe_size, 0) << c.name;
+    ASSERT_GT(expected.size(), static_cast<size_t>(pipe_size) + 1) << c.name;
+    const pid_t child = start_export(c.args, {STDIN_FILENO, output[1], STDERR_FILENO});
+    close(output[1]);
+    std::string taken = take(output[0], 1);
+    kill(child, SIGTERM);
+    taken += take(output[0], expected.size() + 1);
+    close(output[0]);
+    std::optional<int> status = ended_within(child, 10);
+    if (!status) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(status.has_value()) << c.name << ": still running 10 s after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM)
+        << c.name << ": status " << *status;
+    EXPECT_EQ(taken, expected) << c.name;
+  }
+}
+
+// Stop signals that cannot be watched (no descriptor left for them, as
+// under `ulimit -n 4` with the input on descriptor 3) end the run at once
+// with a message, rather than leaving it blocked to every signal but
+// SIGKILL.
+TEST_F(Export, StopSignalsThatCannotBeWatchedEndTheRunWithAMessage) {
+  if (export_command().front().find("valgrind") != std::string::npos) {
+    GTEST_SKIP() << "valgrind keeps descriptors of its own below a limit this low";
+  }
+  int input[2], output[2], errors[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  // The input never ends while its writing end is held here.
+  const pid_t child = start_export({"/proc/self/fd/0"}, {input[0], output[1], errors[1]}, 4);
+  close(input[0]);
+  close(output[1]);
+  close(errors[1]);
+  std::optional<int> status = ended_within(child, 20);
+  if (!status) {
+    kill(child, SIGTERM);
+    status = ended_within(child, 5);
+  }
+  if (!status) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  close(input[1]);
+  const std::string written = take(output[0], 1 << 20);
+  const std::string err = take(errors[0], 1 << 20);
+  close(output[0]);
+  close(errors[0]);
+  ASSERT_TRUE(status.has_value()) << "still running 5 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << "status " << *status;
+  // EMFILE, as the receiver's C library words it.
+  EXPECT_EQ(err.rfind("blindscan-export: cannot watch for stop signals: ", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_EQ(written, "");
 }
 
 // The report lines of Astra 23.5E's Ku low and high band scans in both

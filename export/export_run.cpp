@@ -160,19 +160,28 @@ class buffered_output : public text_sink {
   buffered_output(int fd, stop_watch& stop) : fd_(fd), stop_(stop) {}
   bool put(const char* text) override {
     for (; *text != '\0'; ++text) {
-      if (used_ == sizeof buffer_ && !flush()) return false;
+      if (used_ == sizeof buffer_ && !write_held(whole_lines())) return false;
       buffer_[used_++] = *text;
     }
     return true;
   }
-  bool flush() {
-    result_ = write_all(fd_, buffer_, used_, stop_);
-    used_ = 0;
-    return result_ == write_result::written;
-  }
+  bool flush() { return write_held(used_); }
   write_result result() const { return result_; }
 
  private:
+  // What the buffer holds up to its last line's end (all of it when no
+  // line ends there): output given up after a stop ends at a line's end.
+  size_t whole_lines() const {
+    size_t size = used_;
+    while (size > 0 && buffer_[size - 1] != '\n') --size;
+    return size > 0 ? size : used_;
+  }
+  bool write_held(size_t size) {
+    result_ = write_all(fd_, buffer_, size, stop_);
+    std::memmove(buffer_, buffer_ + size, used_ - size);
+    used_ -= size;
+    return result_ == write_result::written;
+  }
   int fd_;
   stop_watch& stop_;
   char buffer_[4096] = {};
@@ -300,6 +309,13 @@ readiness wait_for_input(int input_fd, stop_watch& stop) {
   return fds[0].revents != 0 ? readiness::input : readiness::nothing;
 }
 
+// Whether a stop has come, without waiting.
+bool stop_came(int stop_fd) {
+  if (stop_fd < 0) return false;
+  pollfd fd = {stop_fd, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0 && fd.revents != 0;
+}
+
 // The outcome of a write that did not succeed.
 export_outcome cut_short(write_result result, bool lines_skipped) {
   return {result == write_result::given_up ? export_stop::stopped
@@ -383,6 +399,9 @@ export_outcome run_export(const export_options& options, int input_fd,
   written = out.finish();
   if (written != write_result::written) return cut_short(written, out.lines_skipped());
   outcome.lines_skipped = out.lines_skipped();
+  // A stop while the output was being written lets it be finished, then
+  // ends the run as any other stop.
+  if (stop.seen() || stop_came(stop_fd)) outcome.stop = export_stop::stopped;
   return outcome;
 }
 

@@ -32,6 +32,9 @@ struct export_outcome {
 // line without a newline counts as a line. The changes, and the band plan
 // with `known` (the list of --known), compare what arrived with `known`;
 // the changes are written at the end or the stop, not after a failed read.
+// A stop while the output is written lets it be finished (given up, at a
+// line's end, once a reader takes nothing for a while), and the run is
+// `stopped`.
 // REQUIRES: `known` is given for the changes format.
 export_outcome run_export(const export_options& options, int input_fd,
                           int output_fd, int error_fd, int stop_fd,

@@ -439,5 +439,60 @@ TEST(ExportRun, TheBandPlanMarksWhatChanged) {
   EXPECT_NE(svg.find(">4 horizontal, 1 vertical transponders<"), std::string::npos);
 }
 
+// A stop while the picture or the changes are being written: they are
+// finished for a reader that takes them, then the run ends as stopped; for
+// a reader that takes nothing more they are given up at a line's end. The
+// output pipe holds one page, so the run cannot finish before the reader,
+// which raises the stop after its first byte, takes the rest.
+TEST(ExportRun, AStopWhileThePictureOrTheChangesAreWrittenEndsTheRun) {
+  std::string lines;
+  for (int32_t i = 0; i < 300; ++i) {
+    lines += report(i % 2 ? "V" : "H", 10700000 + i * 6000, 2000000, "DVB-S2", "FEC_3_4", "8PSK");
+  }
+  const auto known = two_lanes();
+  struct Case {
+    const char* name;
+    output_format format;
+    bool reader_takes_the_rest;
+  };
+  const Case cases[] = {
+      {"picture, read on", output_format::svg, true},
+      {"picture, reader gone quiet", output_format::svg, false},
+      {"changes, read on", output_format::changes, true},
+      {"changes, reader gone quiet", output_format::changes, false},
+  };
+  for (const Case& c : cases) {
+    const export_options options = comparing(c.format);
+    memory_file in(lines), whole_out, whole_err;
+    run_export(options, in.fd(), whole_out.fd(), whole_err.fd(), -1, known.get());
+    const std::string whole = whole_out.content();
+
+    test_pipe out, stop;
+    const int pipe_size = fcntl(out.write_end, F_SETPIPE_SZ, 4096);
+    ASSERT_GT(pipe_size, 0) << c.name;
+    ASSERT_GT(whole.size(), static_cast<size_t>(pipe_size) + 1) << c.name;
+    std::string taken;
+    std::thread reader([&] {
+      taken = out.take(1);
+      stop.put("x");
+      if (c.reader_takes_the_rest) taken += out.take(whole.size());
+    });
+    memory_file stopped_in(lines), err;
+    const export_outcome outcome =
+        run_export(options, stopped_in.fd(), out.write_end, err.fd(), stop.read_end, known.get());
+    out.close_write_end();
+    reader.join();
+    if (!c.reader_takes_the_rest) taken += out.take(whole.size());
+    EXPECT_EQ(outcome.stop, export_stop::stopped) << c.name;
+    if (c.reader_takes_the_rest) {
+      EXPECT_EQ(taken, whole) << c.name;
+    } else {
+      EXPECT_LT(taken.size(), whole.size()) << c.name;
+      EXPECT_EQ(whole.rfind(taken, 0), 0u) << c.name << ": not the beginning of the output";
+      EXPECT_EQ(taken.back(), '\n') << c.name << ": a line cut short";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace blindscan_export

@@ -100,6 +100,13 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGHUP);
   (void)sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
   const int stop_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC);
+  if (stop_fd < 0) {
+    // Blocked and never read, the signals would leave only SIGKILL to end it.
+    const int error = errno;
+    (void)sigprocmask(SIG_UNBLOCK, &stop_signals, nullptr);
+    say({"blindscan-export: cannot watch for stop signals: ", std::strerror(error), "\n"});
+    return 2;
+  }
 
   const blindscan_export::export_outcome outcome = blindscan_export::run_export(
       options, input_fd, STDOUT_FILENO, STDERR_FILENO, stop_fd,
