@@ -162,10 +162,13 @@ void band_plan::mark(size_t i, carrier_mark how) {
   if (i < count_) marks_[i] = how;
 }
 
-void band_plan::add_gone(const found_transponder& t) {
+void band_plan::add_gone(const carrier& c) {
   marked_ = true;
-  if (count_ < kCapacity) marks_[count_] = carrier_mark::gone;
-  add(t);
+  if (count_ < kCapacity) {
+    marks_[count_] = carrier_mark::gone;
+    gone_modulation_[count_] = c.modulation;
+  }
+  add(transponder_of(c));
 }
 
 bool band_plan::write_svg(const char* name, bool has_position,
@@ -329,11 +332,20 @@ bool band_plan::write_svg(const char* name, bool has_position,
         .append(kMarkTitle[look])
         .append(t.vertical ? "VERTICAL " : "HORIZONTAL ")
         .append_decimal(t.frequency_khz).append(" ")
-        .append_decimal(t.symbol_rate).append(t.dvb_s2 ? " DVB-S2 " : " DVB-S ")
-        .append(blindscan::inversion_name(t.inversion)).append(" ")
-        .append(blindscan::pilot_name(t.pilot)).append(" ")
-        .append(blindscan::fec_name(t.fec)).append(t.is_8psk ? " 8PSK " : " QPSK ")
-        .append(blindscan::rolloff_name(t.rolloff)).append("</title></rect>\n");
+        .append_decimal(t.symbol_rate).append(" ");
+    if (gone) {
+      // What the list gives, and nothing it does not.
+      carrier known = carrier_of(t);
+      known.modulation = gone_modulation_[i];
+      append_signal(text, known);
+    } else {
+      text.append(t.dvb_s2 ? "DVB-S2 " : "DVB-S ")
+          .append(blindscan::inversion_name(t.inversion)).append(" ")
+          .append(blindscan::pilot_name(t.pilot)).append(" ")
+          .append(blindscan::fec_name(t.fec)).append(t.is_8psk ? " 8PSK " : " QPSK ")
+          .append(blindscan::rolloff_name(t.rolloff));
+    }
+    text.append("</title></rect>\n");
     // Labels above and below the box's middle, where they fit.
     char frequency[16];
     blindscan::text_builder frequency_text(frequency);

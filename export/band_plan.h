@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "export/duplicate_filter.h"
+#include "export/known_list.h"
 #include "export/report_reader.h"
 
 namespace blindscan_export {
@@ -49,10 +50,10 @@ class band_plan {
 
   // Marks the `i`th carrier added as new or changed (class "new" or
   // "changed", a coloured outline), and adds a known carrier that was not
-  // found (class "gone", a dashed empty box); either puts the marks in the
-  // legend.
+  // found (class "gone", a dashed empty box whose title names its values
+  // as the changes do); either puts the marks in the legend.
   void mark(size_t i, carrier_mark how);
-  void add_gone(const found_transponder& t);
+  void add_gone(const carrier& c);
 
   // Writes the SVG document: a heading with `name` (escaped; null gives
   // "Blind scan"), the position when `has_position`, and the count per
@@ -68,6 +69,7 @@ class band_plan {
  private:
   found_transponder found_[kCapacity];
   carrier_mark marks_[kCapacity] = {};
+  modulation_kind gone_modulation_[kCapacity] = {};
   bool marked_ = false;
   size_t count_ = 0;
   uint32_t left_out_ = 0;

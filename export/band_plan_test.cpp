@@ -136,6 +136,33 @@ TEST(BandPlan, LaysOutEveryCase) {
   }
 }
 
+// A gone carrier's title names it as the changes do, in the same words:
+// what the list gives, AUTO for what it does not.
+TEST(BandPlan, AGoneCarriersTitleNamesWhatTheListGives) {
+  struct Case {
+    blindscan_export::carrier known;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{false, 11000000, 27500000, true, modulation_kind::apsk16, 3},
+       "gone: HORIZONTAL 11000000 27500000 DVB-S2 16APSK FEC_3_4"},
+      {{true, 11715000, 21500000, false, modulation_kind::psk8, 2},
+       "gone: VERTICAL 11715000 21500000 DVB-S 8PSK FEC_2_3"},
+      {{false, 12000000, 30000000, true, modulation_kind::unknown, kNoCode},
+       "gone: HORIZONTAL 12000000 30000000 DVB-S2 AUTO FEC_AUTO"},
+  };
+  for (const Case& c : cases) {
+    auto plan = std::make_unique<band_plan>();
+    plan->add(carrier(11500000, 27500000));
+    plan->add_gone(c.known);
+    string_sink out;
+    ASSERT_TRUE(plan->write_svg(nullptr, false, 0, out)) << c.title;
+    const auto gone = blindscan_e2e::svg_elements(out.text, "rect", "gone");
+    ASSERT_EQ(gone.size(), 1u) << c.title;
+    EXPECT_EQ(gone[0].at("title"), c.title);
+  }
+}
+
 // Carriers that overlap never share a row; ones that do not stay in one.
 TEST(BandPlan, OverlappingCarriersAreStackedAndOthersShareARow) {
   band_plan plan;

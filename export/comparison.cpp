@@ -46,12 +46,6 @@ bool rates_close(int32_t known_rate, int32_t found_rate) {
   return distance(known_rate, found_rate) * 50 <= known_rate;
 }
 
-const char* fec_text(int32_t code) {
-  return code == kNoCode ? "FEC_AUTO" : blindscan::fec_name(code);
-}
-
-const char* system_text(bool dvb_s2) { return dvb_s2 ? "DVB-S2" : "DVB-S"; }
-
 struct line_text {
   char text[256];
 };
@@ -78,12 +72,8 @@ void append_carrier(blindscan::text_builder& text, const carrier& c,
       .append_decimal(frequency_khz)
       .append(" ")
       .append_decimal(c.symbol_rate / 1000)
-      .append(" ")
-      .append(system_text(c.dvb_s2))
-      .append(" ")
-      .append(modulation_name(c.modulation))
-      .append(" ")
-      .append(fec_text(c.fec));
+      .append(" ");
+  append_signal(text, c);
 }
 
 // What differs between a known carrier and the found one that matched it;

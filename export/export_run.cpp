@@ -267,7 +267,7 @@ class exporter {
         plan_.mark(i, kMarks[static_cast<size_t>(compared_.of_found(i))]);
       }
       compared_.for_each_gone(
-          [this](const carrier& c) { plan_.add_gone(transponder_of(c)); });
+          [this](const carrier& c) { plan_.add_gone(c); });
     }
     return plan_.write_svg(name, options_.has_position, options_.position_tenths, out);
   }

@@ -22,12 +22,23 @@ namespace {
 
 constexpr int32_t kFecAuto = 9;
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// DVBv5 words count in any case, as libdvbv5 reads them.
+bool is_word(std::string_view value, std::string_view word) {
+  if (value.size() != word.size()) return false;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (upper(value[i]) != word[i]) return false;
+  }
+  return true;
+}
+
 // DVBv5's "3/4" as the API's FEC_3_4; kNoCode for AUTO and unknown words.
 int32_t dvbv5_fec(std::string_view word) {
   char name[16] = "FEC_";
   if (word.size() > 8) return kNoCode;
   for (size_t i = 0; i < word.size(); ++i) {
-    name[4 + i] = word[i] == '/' ? '_' : word[i];
+    name[4 + i] = word[i] == '/' ? '_' : upper(word[i]);
   }
   for (int32_t code = 0; *blindscan::fec_name(code) != '\0'; ++code) {
     if (std::strcmp(name, blindscan::fec_name(code)) == 0) {
@@ -38,17 +49,20 @@ int32_t dvbv5_fec(std::string_view word) {
 }
 
 modulation_kind dvbv5_modulation(std::string_view word) {
-  if (word == "QPSK") return modulation_kind::qpsk;
-  if (word == "PSK/8") return modulation_kind::psk8;
-  if (word == "APSK/16") return modulation_kind::apsk16;
-  if (word == "APSK/32") return modulation_kind::apsk32;
+  if (is_word(word, "QPSK")) return modulation_kind::qpsk;
+  if (is_word(word, "PSK/8")) return modulation_kind::psk8;
+  if (is_word(word, "APSK/16")) return modulation_kind::apsk16;
+  if (is_word(word, "APSK/32")) return modulation_kind::apsk32;
   return modulation_kind::unknown;
 }
 
-// A DVB-S carrier is always QPSK, whatever a list says.
-carrier completed(carrier c, bool modulation_given) {
-  if (!c.dvb_s2) c.modulation = modulation_kind::qpsk;
-  else if (!modulation_given) c.modulation = modulation_kind::unknown;
+// The modulation a list gives is kept (turbo-coded DVB-S carriers are
+// 8PSK); a DVB-S carrier the list gives none for, or AUTO, is QPSK, its
+// system's own.
+carrier completed(carrier c) {
+  if (!c.dvb_s2 && c.modulation == modulation_kind::unknown) {
+    c.modulation = modulation_kind::qpsk;
+  }
   return c;
 }
 
@@ -62,14 +76,14 @@ class dvbv5_known : public dvbv5_sink {
     block_line_ = line;
     current_ = {};
     satellite_ = true;
-    frequency_ = symbol_rate_ = polarisation_ = modulation_ = false;
+    frequency_ = symbol_rate_ = polarisation_ = false;
     return true;
   }
 
   bool value(int line, std::string_view key, std::string_view value) override {
     if (key == "DELIVERY_SYSTEM") {
-      satellite_ = value == "DVBS" || value == "DVBS2";
-      current_.dvb_s2 = value == "DVBS2";
+      current_.dvb_s2 = is_word(value, "DVBS2");
+      satellite_ = current_.dvb_s2 || is_word(value, "DVBS");
     } else if (key == "FREQUENCY" || key == "SYMBOL_RATE") {
       int32_t number = 0;
       if (!blindscan::read_whole_decimal(value, number) || number <= 0) {
@@ -80,9 +94,9 @@ class dvbv5_known : public dvbv5_sink {
       if (key == "FREQUENCY") current_.frequency_khz = number, frequency_ = true;
       else current_.symbol_rate = number, symbol_rate_ = true;
     } else if (key == "POLARIZATION") {
-      if (value == "HORIZONTAL" || value == "LEFT") {
+      if (is_word(value, "HORIZONTAL") || is_word(value, "LEFT")) {
         current_.vertical = false;
-      } else if (value == "VERTICAL" || value == "RIGHT") {
+      } else if (is_word(value, "VERTICAL") || is_word(value, "RIGHT")) {
         current_.vertical = true;
       } else {
         return fail(line, "POLARIZATION is not HORIZONTAL, VERTICAL, LEFT or RIGHT");
@@ -92,7 +106,6 @@ class dvbv5_known : public dvbv5_sink {
       current_.fec = dvbv5_fec(value);
     } else if (key == "MODULATION") {
       current_.modulation = dvbv5_modulation(value);
-      modulation_ = true;
     }
     return true;
   }
@@ -112,7 +125,7 @@ class dvbv5_known : public dvbv5_sink {
     if (!frequency_) return fail(block_line_, "a block without FREQUENCY");
     if (!symbol_rate_) return fail(block_line_, "a block without SYMBOL_RATE");
     if (!polarisation_) return fail(block_line_, "a block without POLARIZATION");
-    if (!list_.add(completed(current_, modulation_))) {
+    if (!list_.add(completed(current_))) {
       verdict_ = {known_problem::too_many, 0, block_line_, "", 0};
       return false;
     }
@@ -124,8 +137,7 @@ class dvbv5_known : public dvbv5_sink {
   carrier current_;
   int block_line_ = 0;
   bool in_block_ = false, satellite_ = true;
-  bool frequency_ = false, symbol_rate_ = false, polarisation_ = false,
-       modulation_ = false;
+  bool frequency_ = false, symbol_rate_ = false, polarisation_ = false;
 };
 
 // satellites.xml modulation codes, as the receivers' front end numbers them.
@@ -144,29 +156,41 @@ modulation_kind xml_modulation(int32_t code) {
   }
 }
 
+// Whether two positions in tenths of a degree east name the same place:
+// files write 180.1E as 1801 or -1799, 30.0W as -300 or 3300.
+bool same_place(int32_t a, int32_t b) {
+  return (int64_t{a} - int64_t{b}) % kFullCircleTenths == 0;
+}
+
 class xml_known : public xml_sink {
  public:
   xml_known(const int32_t* position_tenths, known_list& list)
       : position_(position_tenths), list_(list) {}
 
+  // A <sat> is the root, as the export writes one, or an element within
+  // the root, as a receiver's whole file holds them.
   bool start(int line, std::string_view name, const xml_attribute* attributes,
              size_t count) override {
     ++depth_;
-    if (name == "sat" && depth_ == 2) return start_sat(line, attributes, count);
-    if (name == "transponder" && depth_ == 3 && in_chosen_sat_) {
+    if (depth_ == 1) root_is_sat_ = name == "sat";
+    if (name == "sat" && (depth_ == 1 || (depth_ == 2 && !root_is_sat_))) {
+      return start_sat(line, attributes, count);
+    }
+    if (name == "transponder" && in_chosen_sat_ && depth_ == chosen_depth_ + 1) {
       return add_transponder(line, attributes, count);
     }
     return true;
   }
 
-  bool end(std::string_view name) override {
-    if (name == "sat" && depth_ == 2) in_chosen_sat_ = false;
+  bool end(std::string_view) override {
+    if (depth_ == chosen_depth_) in_chosen_sat_ = false;
     --depth_;
     return true;
   }
 
   known_verdict verdict() const { return verdict_; }
   int32_t satellites() const { return satellites_; }
+  int32_t others_at_position() const { return others_; }
   bool sat_chosen() const { return chosen_; }
 
  private:
@@ -190,9 +214,14 @@ class xml_known : public xml_sink {
     if (position == nullptr || !blindscan::read_whole_decimal(position->value, tenths)) {
       return fail(line, "a <sat> without a position in tenths of a degree");
     }
-    const bool wanted = position_ != nullptr ? tenths == *position_ : !chosen_;
-    if (!wanted || chosen_) return true;
+    if (position_ == nullptr && chosen_) return true;
+    if (position_ != nullptr && !same_place(tenths, *position_)) return true;
+    if (chosen_) {
+      ++others_;
+      return true;
+    }
     chosen_ = in_chosen_sat_ = true;
+    chosen_depth_ = depth_;
     const xml_attribute* name = find(attributes, count, "name");
     char decoded[known_list::kMaxNameLength];
     if (name != nullptr &&
@@ -226,7 +255,7 @@ class xml_known : public xml_sink {
     if (c.fec == kFecAuto) c.fec = kNoCode;
     c.dvb_s2 = values[4] == 1;
     c.modulation = xml_modulation(values[5]);
-    if (!list_.add(completed(c, values[5] >= 0))) {
+    if (!list_.add(completed(c))) {
       verdict_ = {known_problem::too_many, 0, line, "", 0};
       return false;
     }
@@ -237,8 +266,10 @@ class xml_known : public xml_sink {
   known_list& list_;
   known_verdict verdict_;
   int depth_ = 0;
+  int chosen_depth_ = 0;
   int32_t satellites_ = 0;
-  bool chosen_ = false, in_chosen_sat_ = false;
+  int32_t others_ = 0;
+  bool root_is_sat_ = false, chosen_ = false, in_chosen_sat_ = false;
 };
 
 known_verdict read_satellites_xml(std::string_view text,
@@ -256,7 +287,9 @@ known_verdict read_satellites_xml(std::string_view text,
   if (position_tenths != nullptr && !reader.sat_chosen()) {
     return {known_problem::no_satellite_at_position, 0, 0, "", reader.satellites()};
   }
-  return {};
+  known_verdict verdict;
+  verdict.others_at_position = reader.others_at_position();
+  return verdict;
 }
 
 }  // namespace
@@ -281,6 +314,17 @@ found_transponder transponder_of(const carrier& c) {
   t.is_8psk = c.modulation == modulation_kind::psk8;
   t.fec = c.fec;
   return t;
+}
+
+const char* system_text(bool dvb_s2) { return dvb_s2 ? "DVB-S2" : "DVB-S"; }
+
+const char* fec_text(int32_t fec) {
+  return fec == kNoCode ? "FEC_AUTO" : blindscan::fec_name(fec);
+}
+
+void append_signal(blindscan::text_builder& text, const carrier& c) {
+  text.append(system_text(c.dvb_s2)).append(" ").append(modulation_name(c.modulation))
+      .append(" ").append(fec_text(c.fec));
 }
 
 const char* modulation_name(modulation_kind modulation) {
@@ -330,7 +374,12 @@ void known_list::set_name(std::string_view text, bool xml_escaped) {
 
 known_verdict read_known(std::string_view text, const int32_t* position_tenths,
                          known_list& list) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
+  // The kind is told after a byte-order mark, which each reader then judges.
+  const size_t mark = text.size() >= 3 && text[0] == '\xef' && text[1] == '\xbb' &&
+                              text[2] == '\xbf'
+                          ? 3
+                          : 0;
+  const size_t first = text.find_first_not_of(" \t\r\n", mark);
   known_verdict verdict;
   if (first != std::string_view::npos && text[first] == '<') {
     verdict = read_satellites_xml(text, position_tenths, list);
@@ -427,6 +476,17 @@ known_message describe(const known_verdict& verdict,
       text.append("the known list holds more than 2048 transponders");
       break;
   }
+  return m;
+}
+
+known_message describe_choice(const known_verdict& verdict, const known_list& list,
+                              int32_t position_tenths) {
+  known_message m{};
+  blindscan::text_builder text(m.detail);
+  text.append("the first of ").append_decimal(verdict.others_at_position + 1)
+      .append(" <sat> elements at ");
+  append_position(text, position_tenths);
+  text.append(" is taken: \"").append(list.name()).append("\"");
   return m;
 }
 

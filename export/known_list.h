@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/decimal.h"
 #include "export/duplicate_filter.h"
 #include "export/report_reader.h"
 
@@ -31,8 +32,14 @@ carrier carrier_of(const found_transponder& t);
 // For drawing a known carrier: codes it does not give are empty.
 found_transponder transponder_of(const carrier& c);
 
-// "QPSK", "8PSK", "16APSK", "32APSK" or "AUTO".
+// How the changes and the picture name a known carrier's values, the
+// words of the report lines: "DVB-S" or "DVB-S2"; "QPSK", "8PSK", "16APSK",
+// "32APSK" or "AUTO"; "FEC_3_4", "FEC_AUTO" for kNoCode. append_signal
+// gives all three: "DVB-S2 16APSK FEC_3_4".
+const char* system_text(bool dvb_s2);
 const char* modulation_name(modulation_kind modulation);
+const char* fec_text(int32_t fec);
+void append_signal(blindscan::text_builder& text, const carrier& c);
 
 class known_list {
  public:
@@ -75,16 +82,22 @@ struct known_verdict {
   int line = 0;
   const char* what = "";
   int32_t satellites = 0;
+  // Read: the <sat> elements at the position chosen besides the first,
+  // which is taken.
+  int32_t others_at_position = 0;
 };
 
 inline constexpr size_t kMaxKnownFileSize = size_t{16} * 1024 * 1024;
 
-// Reads a satellites.xml (a text whose first character other than white
-// space is '<') or else a DVBv5 channel file into `list`. In a
-// satellites.xml, `position_tenths` (null: none given) chooses the <sat>;
-// without it the file must hold one. Transponders of other delivery systems
-// are left out; circular polarisations count as the linear ones an LNB
-// switches the same way (left as horizontal, right as vertical).
+// Reads a satellites.xml (a text whose first character other than a UTF-8
+// byte-order mark and white space is '<') or else a DVBv5 channel file into
+// `list`. A satellites.xml's <sat> elements are the root's (a receiver's
+// file) or the root (the export's own); `position_tenths` (null: none
+// given) chooses the first <sat> at the same place, and without it the file
+// must hold one. Transponders of other delivery systems are left out;
+// circular polarisations count as the linear ones an LNB switches the same
+// way (left as horizontal, right as vertical). A modulation the list gives
+// is kept; a DVB-S carrier it gives none for (or AUTO) is QPSK.
 known_verdict read_known(std::string_view text, const int32_t* position_tenths,
                          known_list& list);
 
@@ -101,5 +114,10 @@ struct known_message {
 };
 known_message describe(const known_verdict& verdict,
                        const int32_t* position_tenths);
+
+// For a list read with others at the position chosen, a note saying which
+// was taken: "the first of 3 <sat> elements at 23.5E is taken: \"NAME\"".
+known_message describe_choice(const known_verdict& verdict, const known_list& list,
+                              int32_t position_tenths);
 
 }  // namespace blindscan_export

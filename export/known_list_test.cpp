@@ -9,8 +9,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include "export/satellites_xml.h"
 
 namespace blindscan_export {
 namespace {
@@ -87,7 +91,7 @@ TEST(KnownList, ReadsTheChosenSatOfASatellitesXml) {
       {"23.5E", 235, "Astra 3B & 3C (23.5E)",
        "H 11515000 27500000 S2 8PSK 11\n"  // fec_inner 9 is FEC_9_10
        "V 12000000 30000000 S2 AUTO -\n"
-       "V 10758000 22000000 S QPSK 0\n"},
+       "V 10758000 22000000 S 32APSK 0\n"},  // as listed, though DVB-S
       {"5W", -50, "Eutelsat 5 West B",
        "H 11013000 29950000 S2 16APSK 5\n"},  // fec_inner 4 is FEC_5_6
   };
@@ -97,6 +101,219 @@ TEST(KnownList, ReadsTheChosenSatOfASatellitesXml) {
     ASSERT_EQ(verdict.problem, known_problem::none) << c.name << " " << verdict.what;
     EXPECT_STREQ(list->name(), c.sat_name) << c.name;
     EXPECT_EQ(describe_all(*list), c.transponders) << c.name;
+  }
+}
+
+// A modulation a list gives is kept, DVB-S too (turbo-coded 8PSK on North
+// American satellites); a DVB-S carrier without one, or AUTO, is QPSK.
+// DVBv5 words count in any case, as libdvbv5 reads them.
+TEST(KnownList, KeepsTheModulationTheListGives) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* read;
+  };
+  const auto block = [](const std::string& keys) {
+    return "[CHANNEL]\nFREQUENCY = 11715000\nPOLARIZATION = RIGHT\nSYMBOL_RATE = 21500000\n" +
+           keys;
+  };
+  const auto sat = [](const std::string& attributes) {
+    return "<satellites><sat position='-1190'><transponder frequency='11715000' "
+           "symbol_rate='21500000' polarization='3' " + attributes + "/></sat></satellites>";
+  };
+  const Case cases[] = {
+      {"DVB-S 8PSK", block("DELIVERY_SYSTEM = DVBS\nINNER_FEC = 2/3\nMODULATION = PSK/8\n"),
+       "V 11715000 21500000 S 8PSK 2\n"},
+      {"DVB-S without a modulation", block("DELIVERY_SYSTEM = DVBS\n"),
+       "V 11715000 21500000 S QPSK -\n"},
+      {"DVB-S AUTO", block("DELIVERY_SYSTEM = DVBS\nMODULATION = AUTO\n"),
+       "V 11715000 21500000 S QPSK -\n"},
+      {"DVB-S2 without a modulation", block("DELIVERY_SYSTEM = DVBS2\n"),
+       "V 11715000 21500000 S2 AUTO -\n"},
+      {"words in lower case",
+       "[channel]\ndelivery_system = dvbs2\nfrequency = 11715000\npolarization = right\n"
+       "symbol_rate = 21500000\ninner_fec = 3/4\nmodulation = apsk/16\n",
+       "V 11715000 21500000 S2 16APSK 3\n"},
+      {"words in mixed case",
+       "[CHANNEL]\nDelivery_System = DvbS\nFrequency = 11715000\nPolarization = Horizontal\n"
+       "Symbol_Rate = 21500000\nInner_Fec = Auto\nModulation = Psk/8\n",
+       "H 11715000 21500000 S 8PSK -\n"},
+      {"satellites.xml DVB-S 8PSK", sat("fec_inner='2' system='0' modulation='2'"),
+       "V 11715000 21500000 S 8PSK 2\n"},
+      {"satellites.xml DVB-S without a modulation", sat("system='0'"),
+       "V 11715000 21500000 S QPSK -\n"},
+      {"satellites.xml DVB-S AUTO", sat("modulation='0'"), "V 11715000 21500000 S QPSK -\n"},
+      {"satellites.xml DVB-S2 AUTO", sat("system='1' modulation='0'"),
+       "V 11715000 21500000 S2 AUTO -\n"},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_unique<known_list>();
+    const known_verdict verdict = read_known(c.text, nullptr, *list);
+    ASSERT_EQ(verdict.problem, known_problem::none) << c.name << ": " << verdict.what;
+    EXPECT_EQ(describe_all(*list), c.read) << c.name;
+  }
+}
+
+// The changes and the picture name a known carrier alike, with what the
+// list gives and AUTO for what it does not.
+TEST(KnownList, OneNameForAKnownCarriersSignal) {
+  struct Case {
+    carrier c;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{false, 11715000, 21500000, false, modulation_kind::psk8, 2}, "DVB-S 8PSK FEC_2_3"},
+      {{false, 11000000, 27500000, true, modulation_kind::apsk16, 3}, "DVB-S2 16APSK FEC_3_4"},
+      {{true, 11000000, 27500000, true, modulation_kind::unknown, kNoCode},
+       "DVB-S2 AUTO FEC_AUTO"},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    blindscan::text_builder builder(text);
+    append_signal(builder, c.c);
+    EXPECT_STREQ(text, c.named);
+  }
+}
+
+// A byte-order mark does not make a satellites.xml a DVBv5 file: the kind
+// is told after it, and each reader judges it (libdvbv5 refuses a DVBv5
+// file that starts with one).
+TEST(KnownList, TellsTheKindsApartAfterAByteOrderMark) {
+  struct Case {
+    const char* name;
+    std::string text;
+    known_problem problem;
+    const char* what;
+  };
+  const std::string mark = "\xef\xbb\xbf";
+  const std::string undeclared = std::string(kSatellitesXml).substr(39);
+  const int32_t position = 235;
+  const Case cases[] = {
+      {"satellites.xml", mark + kSatellitesXml, known_problem::none, ""},
+      {"satellites.xml without a declaration, after white space", mark + "\n " + undeclared,
+       known_problem::none, ""},
+      {"DVBv5", mark + kChannels, known_problem::malformed,
+       "a byte-order mark, which no DVBv5 channel file starts with"},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_unique<known_list>();
+    const known_verdict verdict = read_known(c.text, &position, *list);
+    EXPECT_EQ(verdict.problem, c.problem) << c.name << ": " << verdict.what;
+    EXPECT_STREQ(verdict.what, c.what) << c.name;
+    if (c.problem == known_problem::none) {
+      EXPECT_EQ(list->count(), 3u) << c.name;
+    }
+  }
+}
+
+// The export's own --format satellites-xml output, a <sat> element alone,
+// is a known list, with or without a position; a <sat> within it, or
+// deeper than a receiver's file holds them, is none.
+TEST(KnownList, ReadsTheExportsOwnSat) {
+  found_transponder t;
+  t.vertical = true;
+  t.frequency_khz = 11715000;
+  t.symbol_rate = 21500000;
+  t.fec = 2;
+  t.is_8psk = true;
+  const std::string own = std::string(format_sat_opening("Anik F3", -1190).text) +
+                          format_xml_transponder(t).text + kSatClosing;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool has_position;
+    int32_t position;
+    known_problem problem;
+  };
+  const Case cases[] = {
+      {"as written, with its position", own, true, -1190, known_problem::none},
+      {"as written, without a position", own, false, 0, known_problem::none},
+      {"with a declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + own, true,
+       -1190, known_problem::none},
+      {"at another position", own, true, 235, known_problem::no_satellite_at_position},
+      {"a <sat> within the <sat>",
+       "<sat position='235'><sat position='-1190'><transponder frequency='1' "
+       "symbol_rate='2' polarization='0'/></sat></sat>",
+       true, -1190, known_problem::no_satellite_at_position},
+      {"a <sat> two levels down",
+       "<satellites><group><sat position='-1190'><transponder frequency='1' "
+       "symbol_rate='2' polarization='0'/></sat></group></satellites>",
+       true, -1190, known_problem::no_satellite_at_position},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_unique<known_list>();
+    const known_verdict verdict =
+        read_known(c.text, c.has_position ? &c.position : nullptr, *list);
+    EXPECT_EQ(verdict.problem, c.problem) << c.name << ": " << verdict.what;
+    if (c.problem != known_problem::none) continue;
+    EXPECT_STREQ(list->name(), "Anik F3") << c.name;
+    EXPECT_EQ(describe_all(*list), "V 11715000 21500000 S 8PSK 2\n") << c.name;
+  }
+}
+
+// Any position a file holds can be chosen, in either form a place has: a
+// position and that less a full circle are the same place.
+TEST(KnownList, ChoosesAnyPositionAFileHolds) {
+  struct Case {
+    const char* held;   // the <sat>'s position attribute
+    const char* given;  // --position
+    bool chosen;
+  };
+  const Case cases[] = {
+      {"1801", "180.1E", true},  {"1801", "179.9W", true}, {"-1799", "180.1E", true},
+      {"-300", "30W", true},     {"-300", "330E", true},   {"3300", "30.0W", true},
+      {"0", "0", true},          {"1800", "180W", true},   {"3599", "0.1W", true},
+      {"1801", "180.0E", false}, {"-300", "30E", false},   {"235", "23.6E", false},
+  };
+  for (const Case& c : cases) {
+    int32_t position = 0;
+    ASSERT_TRUE(parse_position(c.given, position)) << c.given;
+    const std::string text = std::string("<satellites><sat name='S' position='") + c.held +
+                             "'><transponder frequency='11000000' symbol_rate='27500000' "
+                             "polarization='0'/></sat></satellites>";
+    auto list = std::make_unique<known_list>();
+    const known_verdict verdict = read_known(text, &position, *list);
+    EXPECT_EQ(verdict.problem, c.chosen ? known_problem::none
+                                        : known_problem::no_satellite_at_position)
+        << c.held << " as " << c.given;
+  }
+}
+
+// Several <sat> at one place (files merged): the first is taken, and the
+// note says which and how many there were; the others are left alone.
+TEST(KnownList, TheFirstOfSeveralSatsAtAPositionIsTakenAndNamed) {
+  const std::string text =
+      "<satellites>\n"
+      "<sat name='Astra 3B' position='235'><transponder frequency='11000000' "
+      "symbol_rate='27500000' polarization='0'/></sat>\n"
+      "<sat name='Astra 3B (2019)' position='-3365'><transponder frequency='12000000' "
+      "symbol_rate='27500000' polarization='0'/></sat>\n"
+      "<sat name='Astra 1' position='192'><transponder frequency='12500000' "
+      "symbol_rate='27500000' polarization='0'/></sat>\n"
+      "<sat name='Astra 3B (2014)' position='235'/>\n"
+      "</satellites>\n";
+  struct Case {
+    const char* name;
+    int32_t position;
+    int32_t others;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"three at 23.5E", 235, 2,
+       "the first of 3 <sat> elements at 23.5E is taken: \"Astra 3B\""},
+      {"the same place written otherwise", -3365, 2,
+       "the first of 3 <sat> elements at 336.5W is taken: \"Astra 3B\""},
+      {"one alone", 192, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_unique<known_list>();
+    const known_verdict verdict = read_known(text, &c.position, *list);
+    ASSERT_EQ(verdict.problem, known_problem::none) << c.name;
+    EXPECT_EQ(verdict.others_at_position, c.others) << c.name;
+    EXPECT_EQ(list->count(), 1u) << c.name;
+    if (c.note != nullptr) {
+      EXPECT_STREQ(describe_choice(verdict, *list, c.position).detail, c.note) << c.name;
+    }
   }
 }
 

@@ -89,6 +89,11 @@ int main(int argc, char** argv) {
       say({"blindscan-export: ", options.known, m.line, ": ", m.detail, "\n"});
       return 2;
     }
+    if (loaded.others_at_position > 0) {
+      const blindscan_export::known_message m =
+          blindscan_export::describe_choice(loaded, known, options.position_tenths);
+      say({"blindscan-export: ", options.known, ": ", m.detail, "\n"});
+    }
   }
 
   // An interrupted export still ends its output well-formed, then ends by

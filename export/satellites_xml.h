@@ -13,8 +13,12 @@
 
 namespace blindscan_export {
 
-// Orbital positions in tenths of a degree, east positive.
-inline constexpr int32_t kMaxPositionTenths = 1800;
+// Orbital positions in tenths of a degree, east positive. A position and
+// that less a full circle name the same place (files write 180.1E as 1801
+// or -1799, 30.0W as -300 or 3300): any within a full circle either way is
+// taken as given.
+inline constexpr int32_t kFullCircleTenths = 3600;
+inline constexpr int32_t kMaxPositionTenths = kFullCircleTenths - 1;
 
 // A name this long or longer is refused; escaped it fits the opening tag.
 inline constexpr size_t kMaxSatNameLength = 128;
@@ -46,9 +50,9 @@ void append_xml_escaped(blindscan::text_builder& text, const char* raw);
 // Appends a position in tenths of a degree as "23.5E" or "55.5W".
 void append_position(blindscan::text_builder& text, int32_t tenths);
 
-// Reads "23.5", "-55.5", "23.5E" or "55.5W" (west negative; at most one
-// decimal) into tenths of a degree. False for anything else or a position
-// beyond 180 degrees.
+// Reads "23.5", "-55.5", "23.5E", "55.5W" or "180.1E" (west negative; at
+// most one decimal) into tenths of a degree. False for anything else or a
+// position of a full circle or more.
 bool parse_position(const char* text, int32_t& tenths);
 
 }  // namespace blindscan_export

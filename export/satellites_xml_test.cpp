@@ -111,7 +111,11 @@ TEST(SatellitesXml, ParsePosition) {
       {"23.5", true, 235},     {"23.5E", true, 235},   {"23.5e", true, 235},
       {"55.5W", true, -555},   {"-55.5", true, -555},  {"+19.2", true, 192},
       {"0", true, 0},          {"180", true, 1800},    {"180.0W", true, -1800},
-      {"4.8E", true, 48},      {"180.1", false, 0},    {"1800", false, 0},
+      {"4.8E", true, 48},      {"1800", false, 0},
+      // Positions beyond 180 degrees, as files hold them.
+      {"180.1E", true, 1801},  {"180.1", true, 1801},  {"330W", true, -3300},
+      {"359.9E", true, 3599},  {"-359.9", true, -3599}, {"360", false, 0},
+      {"360.0W", false, 0},
       {"99999999999", false, 0}, {"23.55", false, 0}, {"23.", false, 0},
       {".5", false, 0},        {"", false, 0},         {"-5.5W", false, 0},
       {"23.5 E", false, 0},    {"23.5EE", false, 0},   {"east", false, 0},
