@@ -916,5 +916,151 @@ TEST_F(Export, ChangesOfARealSatelliteAreFoundThroughAScan) {
   }
 }
 
+// The report lines of a satellite's list as the simulated driver serves
+// them exactly (the list's own values, nothing missed), in both
+// polarisations of one LNB band, formatted by the tool's own formatter.
+std::vector<std::string> exact_lines(const std::string& list, bool high_band) {
+  std::vector<std::string> lines;
+  for (const bool vertical : {false, true}) {
+    const command_output sweep = run_command(
+        {sim_binary(), "--satellite", list, "--lnb", high_band ? "ku-high" : "ku-low",
+         "--polarisation", vertical ? "vertical" : "horizontal", "--exact", "--print-sweep"});
+    EXPECT_EQ(sweep.status, 0) << sweep.err;
+    blindscan::scan_settings settings;
+    settings.vertical = vertical;
+    settings.high_band = high_band;
+    for (const timed_line& result : sweep.lines) {
+      blindscan::bs_result r;
+      blindscan::parse_bs_result(result.text.c_str(), r);
+      lines.push_back(blindscan::format_report_line(settings, r).text);
+    }
+  }
+  return lines;
+}
+
+// Debian's Anik F3 list, whose DVB-S carriers are turbo-coded 8PSK as on
+// several North American satellites, swept exactly: compared with the list
+// itself, and with the export's own DVBv5 file and satellites.xml <sat> of
+// the sweep (which dvb-format-convert and xmllint read with their 8PSK),
+// nothing is new or changed. Gone is only what no scan finds: the list's
+// carrier of 201,500 kS/s, far beyond the tool's bounds.
+TEST_F(Export, ARealListOfTurboCoded8pskComparedWithItsExactSweepChangesNothing) {
+  need("dvb-format-convert", "dvb-tools");
+  need("xmllint", "libxml2-utils");
+  const std::string anik = "/usr/share/dvb/dvb-s/Anik-F3-119.0W";
+  const std::vector<std::string> lines = exact_lines(anik, true);
+  ASSERT_GT(lines.size(), 50u);
+  const size_t turbo = static_cast<size_t>(std::count_if(
+      lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" DVB-S INVERSION_") != std::string::npos &&
+               line.find(" 8PSK ") != std::string::npos;
+      }));
+  ASSERT_GT(turbo, 20u) << "the sweep serves the list's DVB-S 8PSK";
+
+  const command_output dvbv5 = export_lines(joined(lines), {});
+  ASSERT_EQ(dvbv5.status, 0) << dvbv5.err;
+  scratch_file own_dvbv5(text_of(dvbv5)), converted;
+  const command_output convert = run_command(
+      {"dvb-format-convert", "-I", "DVBV5", "-O", "DVBV5", own_dvbv5.path(), converted.path()});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  const std::string converted_text = converted.content();
+  size_t psk8_blocks = 0;
+  for (size_t at = 0; (at = converted_text.find("DELIVERY_SYSTEM = DVBS\n", at)) !=
+                      std::string::npos;
+       ++at) {
+    const size_t end = converted_text.find("\n\n", at);
+    if (converted_text.substr(at, end - at).find("MODULATION = PSK/8") != std::string::npos) {
+      ++psk8_blocks;
+    }
+  }
+  EXPECT_EQ(psk8_blocks, turbo) << "libdvbv5 reads the DVB-S 8PSK blocks as written";
+
+  const command_output xml =
+      export_lines(joined(lines), {"--format", "satellites-xml", "--position", "119.0W"});
+  ASSERT_EQ(xml.status, 0) << xml.err;
+  scratch_file own_xml(text_of(xml)), own_xml_with_mark("\xef\xbb\xbf" + text_of(xml));
+  for (const scratch_file* file : {&own_xml, &own_xml_with_mark}) {
+    const command_output counted = run_command(
+        {"xmllint", "--xpath", "count(/sat/transponder[@system='0' and @modulation='2'])",
+         file->path()});
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    EXPECT_EQ(text_of(counted), std::to_string(turbo) + "\n") << "xmllint's DVB-S 8PSK";
+  }
+
+  struct Case {
+    const char* name;
+    std::string known;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"Debian's list", anik, {}},
+      {"the export's DVBv5 file", own_dvbv5.path(), {}},
+      {"the export's <sat>", own_xml.path(), {"--position", "119.0W"}},
+      {"the export's <sat> without --position", own_xml.path(), {}},
+      {"the export's <sat> after a byte-order mark", own_xml_with_mark.path(),
+       {"--position", "119W"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = {"--format", "changes", "--known", c.known};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const command_output changes = export_lines(joined(lines), options);
+    ASSERT_EQ(changes.status, 0) << c.name << ": " << changes.err;
+    EXPECT_EQ(changes.err, "") << c.name;
+    ASSERT_GE(changes.lines.size(), 1u) << c.name;
+    EXPECT_EQ(changes.lines[0].text.rfind("# ", 0), 0u) << c.name;
+    std::string unexpected;
+    for (size_t i = 1; i < changes.lines.size(); ++i) {
+      const std::string& line = changes.lines[i].text;
+      const std::vector<std::string> f = fields_of(line);
+      const bool beyond_any_scan = f.size() >= 4 && f[0] == "gone" && std::stol(f[3]) > 45000;
+      if (line.rfind("offset ", 0) != 0 && !beyond_any_scan) unexpected += line;
+    }
+    EXPECT_EQ(unexpected, "") << c.name;
+  }
+}
+
+// Any position a satellites.xml holds can be chosen (Intelsat 18 at 180.1E
+// is 1801 in community files, 179.9W names the same place); of several
+// <sat> at one position (files merged) the first is taken, and stderr says
+// which, the status as it would be.
+TEST_F(Export, AnyPositionAFileHoldsCanBeChosenAndTheFirstOfSeveralIsSaid) {
+  const std::string line =
+      "OK HORIZONTAL 11000000 27500000 DVB-S2 INVERSION_AUTO PILOT_AUTO FEC_3_4 8PSK "
+      "ROLLOFF_AUTO \n";
+  const auto sat = [](const std::string& name, const std::string& position) {
+    return "<sat name=\"" + name + "\" position=\"" + position +
+           "\"><transponder frequency=\"11000000\" symbol_rate=\"27500000\" "
+           "polarization=\"0\" fec_inner=\"3\" system=\"1\" modulation=\"2\"/></sat>\n";
+  };
+  scratch_file merged("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n" +
+                      sat("Intelsat 18 (180.1E)", "1801") + sat("Astra 3B", "235") +
+                      sat("Hispasat 30W-5", "-300") + sat("Astra 3B (2014)", "235") +
+                      sat("Hispasat (3600-x)", "3300") + "</satellites>\n");
+  struct Case {
+    const char* position;
+    const char* name;  // in the summary
+    std::string note;
+  };
+  const Case cases[] = {
+      {"180.1E", "Intelsat 18 (180.1E)", ""},
+      {"179.9W", "Intelsat 18 (180.1E)", ""},
+      {"23.5E", "Astra 3B",
+       "blindscan-export: " + merged.path() +
+           ": the first of 2 <sat> elements at 23.5E is taken: \"Astra 3B\"\n"},
+      {"30W", "Hispasat 30W-5",
+       "blindscan-export: " + merged.path() +
+           ": the first of 2 <sat> elements at 30.0W is taken: \"Hispasat 30W-5\"\n"},
+  };
+  for (const Case& c : cases) {
+    const command_output changes = export_lines(
+        line, {"--format", "changes", "--known", merged.path(), "--position", c.position});
+    EXPECT_EQ(changes.status, 0) << c.position << ": " << changes.err;
+    EXPECT_EQ(changes.err, c.note) << c.position;
+    ASSERT_GE(changes.lines.size(), 1u) << c.position;
+    EXPECT_EQ(changes.lines[0].text.rfind(std::string("# ") + c.name + ": ", 0), 0u)
+        << c.position << ": " << changes.lines[0].text;
+  }
+}
+
 }  // namespace
 }  // namespace blindscan_e2e
