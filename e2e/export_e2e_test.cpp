@@ -342,7 +342,8 @@ TEST_F(Export, MessagesQuoteLongValuesWhole) {
                 format +
                 "'\nusage: blindscan-export [--format dvbv5|satellites-xml|svg|changes]\n"
                 "                        [--name TEXT] [--position DEGREES]\n"
-                "                        [--known FILE [--range LOW-HIGH]] [FILE]\n");
+                "                        [--known FILE [--range LOW-HIGH]\n"
+                "                         [--symbol-rates LOW-HIGH]] [FILE]\n");
   const std::string file = "/nonexistent/" + std::string(1000, 'd');
   out = run_command([&] {
     std::vector<std::string> argv = export_command();
@@ -856,7 +857,7 @@ TEST_F(Export, ChangesOfARealSatelliteAreFoundThroughAScan) {
       gone_found.insert(std::stol(f[2]));
     } else if (f[0] == "new") {
       ++added;
-      EXPECT_NEAR(std::stod(f[2]), 12471800, 100) << line;
+      EXPECT_NEAR(std::stod(f[2]), 12470000, 100) << "as listed, the offset removed: " << line;
       EXPECT_NEAR(std::stod(f[3]), 10000, 10) << line;
       EXPECT_EQ(f[4] + " " + f[5] + " " + f[6], "DVB-S2 8PSK FEC_3_4") << line;
     } else if (f[0] == "changed") {

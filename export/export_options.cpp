@@ -80,6 +80,10 @@ bool parse_range(const char* text, int32_t& low_khz, int32_t& high_khz) {
   return true;
 }
 
+bool parse_symbol_rates(const char* text, int32_t& low_ksyms, int32_t& high_ksyms) {
+  return parse_range(text, low_ksyms, high_ksyms);
+}
+
 options_verdict parse_export_options(int argc, const char* const* argv,
                                      export_options& options) {
   bool only_files = false;
@@ -126,6 +130,13 @@ options_verdict parse_export_options(int argc, const char* const* argv,
         return {options_problem::bad_range, value};
       }
       options.has_range = true;
+    } else if (take_option("--symbol-rates", argc, argv, i, value)) {
+      if (value == nullptr) return {options_problem::missing_value, arg};
+      if (!parse_symbol_rates(value, options.symbol_rate_low_ksyms,
+                              options.symbol_rate_high_ksyms)) {
+        return {options_problem::bad_symbol_rates, value};
+      }
+      options.has_symbol_rates = true;
     } else {
       return {options_problem::unknown_option, arg};
     }
@@ -141,6 +152,9 @@ options_verdict parse_export_options(int argc, const char* const* argv,
   }
   if (options.has_range && options.known == nullptr) {
     return {options_problem::range_unused, "--range"};
+  }
+  if (options.has_symbol_rates && options.known == nullptr) {
+    return {options_problem::range_unused, "--symbol-rates"};
   }
   if (options.format == output_format::satellites_xml &&
       !options.has_position) {
@@ -177,6 +191,9 @@ const char* describe(options_problem problem) {
       return "--known is for --format changes or svg, not with";
     case options_problem::range_unused:
       return "--known FILE is needed for";
+    case options_problem::bad_symbol_rates:
+      return "the symbol rates are LOW-HIGH in MS/s, LOW below HIGH, such as "
+             "2-45, not";
   }
   return "";
 }

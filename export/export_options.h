@@ -19,6 +19,9 @@ struct export_options {
   bool has_range = false;
   int32_t range_low_khz = 0;    // --range, both ends included
   int32_t range_high_khz = 0;
+  bool has_symbol_rates = false;
+  int32_t symbol_rate_low_ksyms = 0;  // --symbol-rates, both ends included
+  int32_t symbol_rate_high_ksyms = 0;
   bool help = false;            // --help: nothing else is done
 };
 
@@ -34,7 +37,8 @@ enum class options_problem {
   bad_range,
   known_needed,     // changes without --known
   known_unused,     // --known for a format that does not compare
-  range_unused,     // --range without --known
+  range_unused,     // --range or --symbol-rates without --known
+  bad_symbol_rates,
 };
 
 struct options_verdict {
@@ -43,15 +47,17 @@ struct options_verdict {
 };
 
 // Reads "[--format dvbv5|satellites-xml|svg|changes] [--name TEXT]
-// [--position DEGREES] [--known FILE [--range LOW-HIGH]] [--help] [--]
-// [FILE]"; each option also as "--option=VALUE". Fills `options` as far as
-// it gets.
+// [--position DEGREES] [--known FILE [--range LOW-HIGH]
+// [--symbol-rates LOW-HIGH]] [--help] [--] [FILE]"; each option also as
+// "--option=VALUE". Fills `options` as far as it gets.
 options_verdict parse_export_options(int argc, const char* const* argv,
                                      export_options& options);
 
 // Reads "LOW-HIGH" in MHz with up to three decimals, LOW below HIGH, into
 // kHz; false for anything else or a frequency beyond 2147483 MHz.
 bool parse_range(const char* text, int32_t& low_khz, int32_t& high_khz);
+// The same for "LOW-HIGH" in MS/s, into kS/s.
+bool parse_symbol_rates(const char* text, int32_t& low_ksyms, int32_t& high_ksyms);
 
 // What is wrong, for a message that quotes the verdict's word after it.
 const char* describe(options_problem problem);
@@ -59,7 +65,8 @@ const char* describe(options_problem problem);
 inline constexpr char kUsage[] =
     "usage: blindscan-export [--format dvbv5|satellites-xml|svg|changes]\n"
     "                        [--name TEXT] [--position DEGREES]\n"
-    "                        [--known FILE [--range LOW-HIGH]] [FILE]\n";
+    "                        [--known FILE [--range LOW-HIGH]\n"
+    "                         [--symbol-rates LOW-HIGH]] [FILE]\n";
 
 // What --help prints after the usage.
 inline constexpr char kHelp[] =
@@ -72,9 +79,10 @@ inline constexpr char kHelp[] =
     "  --format svg     a band plan picture, written at the end; with --known,\n"
     "                   new, gone and changed carriers are marked\n"
     "  --format changes what differs from the --known list, written at the end:\n"
-    "                   a '# ' summary, 'offset KHZ' (the LNB's offset found),\n"
-    "                   then 'new', 'gone' or 'changed' POL KHZ KSYMS SYSTEM\n"
-    "                   MODULATION FEC lines, 'changed' ones saying what changed\n"
+    "                   a '# ' summary, 'offset KHZ' (the LNB's offset, when\n"
+    "                   enough carriers agree on it), then 'new', 'gone' or\n"
+    "                   'changed' POL KHZ KSYMS SYSTEM MODULATION FEC lines, the\n"
+    "                   offset removed, 'changed' ones saying what changed\n"
     "  --name TEXT      the <sat> name or the picture's heading: UTF-8, no\n"
     "                   control characters, shorter than 128 bytes\n"
     "  --position DEGREES\n"
@@ -85,6 +93,9 @@ inline constexpr char kHelp[] =
     "                   dtv-scan-tables publish, or a receiver's satellites.xml\n"
     "  --range LOW-HIGH the transponder frequencies in MHz within which a known\n"
     "                   carrier not found is gone (default: the span found)\n"
+    "  --symbol-rates LOW-HIGH\n"
+    "                   the scan's symbol rates in MS/s: a known carrier outside\n"
+    "                   them that was not found is counted, not gone\n"
     "  --help           this text\n"
     "A transponder found twice is written once. Exit status: 0, 1 when lines\n"
     "were skipped, 2 for a bad option, a known list that cannot be read, or an\n"

@@ -95,6 +95,12 @@ TEST(ExportOptions, Refused) {
        options_problem::bad_range, "12750-10700"},
       {"a range value missing", {"--range"}, options_problem::missing_value,
        "--range"},
+      {"symbol rates without a known list", {"--format=svg", "--symbol-rates", "2-45"},
+       options_problem::range_unused, "--symbol-rates"},
+      {"bad symbol rates", {"--format=changes", "--known=k", "--symbol-rates=45-2"},
+       options_problem::bad_symbol_rates, "45-2"},
+      {"symbol rates missing", {"--symbol-rates"}, options_problem::missing_value,
+       "--symbol-rates"},
   };
   for (const Case& c : cases) {
     export_options options;
@@ -149,7 +155,8 @@ TEST(ExportOptions, HelpDescribesEveryOptionAndFormat) {
   const std::string help = kHelp;
   for (const char* word : {"--format dvbv5", "--format satellites-xml", "--format svg",
                            "--format changes", "--name TEXT", "--position DEGREES",
-                           "--known FILE", "--range LOW-HIGH", "--help"}) {
+                           "--known FILE", "--range LOW-HIGH", "--symbol-rates LOW-HIGH",
+                           "--help"}) {
     EXPECT_NE(help.find(std::string("  ") + word), std::string::npos) << word;
   }
   size_t start = 0;
@@ -207,6 +214,40 @@ TEST(ExportOptions, RangeIsMhzLowBelowHigh) {
     EXPECT_EQ(low, c.low_khz) << c.text;
     EXPECT_EQ(high, c.high_khz) << c.text;
   }
+}
+
+// The scan's own bounds, as the tool takes them, in MS/s; kS/s at most.
+TEST(ExportOptions, SymbolRatesAreMegasymbolsLowBelowHigh) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    int32_t low_ksyms, high_ksyms;
+  };
+  const Case cases[] = {
+      {"2-45", true, 2000, 45000},
+      {"1-45", true, 1000, 45000},
+      {"0.185-67.5", true, 185, 67500},
+      {"0-2147483.647", true, 0, 2147483647},
+      {"0.0001-45", false, 0, 0},
+      {"45-2", false, 0, 0},
+      {"2-2", false, 0, 0},
+      {"2", false, 0, 0},
+      {"2-45 ", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t low = 0, high = 0;
+    EXPECT_EQ(parse_symbol_rates(c.text, low, high), c.accepted) << c.text;
+    EXPECT_EQ(low, c.low_ksyms) << c.text;
+    EXPECT_EQ(high, c.high_ksyms) << c.text;
+  }
+  export_options options;
+  ASSERT_EQ(parse({"--format", "changes", "--known", "list", "--symbol-rates", "1-45"},
+                  options)
+                .problem,
+            options_problem::none);
+  EXPECT_TRUE(options.has_symbol_rates);
+  EXPECT_EQ(options.symbol_rate_low_ksyms, 1000);
+  EXPECT_EQ(options.symbol_rate_high_ksyms, 45000);
 }
 
 TEST(ExportOptions, HelpNeedsNothingElse) {

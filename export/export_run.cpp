@@ -233,7 +233,10 @@ class exporter {
   write_result finish() {
     if (known_ != nullptr) {
       const frequency_range range{options_.range_low_khz, options_.range_high_khz};
-      compared_.compare(*known_, options_.has_range ? &range : nullptr);
+      const symbol_rate_range rates{options_.symbol_rate_low_ksyms,
+                                    options_.symbol_rate_high_ksyms};
+      compared_.compare(*known_, options_.has_range ? &range : nullptr,
+                        options_.has_symbol_rates ? &rates : nullptr);
     }
     if (options_.format == output_format::svg ||
         options_.format == output_format::changes) {
@@ -250,6 +253,11 @@ class exporter {
   }
 
   bool lines_skipped() const { return skipped_; }
+  // More transponders arrived than a comparison holds: it would call gone
+  // what was found.
+  bool too_many_to_compare() const {
+    return known_ != nullptr && compared_.left_out() > 0;
+  }
 
  private:
   bool write_document(buffered_output& out) {
@@ -395,6 +403,12 @@ export_outcome run_export(const export_options& options, int input_fd,
   if ((length > 0 || overlong) && !cut) {
     written = out.take_line({line, length}, overlong);
     if (written != write_result::written) return cut_short(written, out.lines_skipped());
+  }
+  if (out.too_many_to_compare()) {
+    (void)write_text(error_fd,
+                     "blindscan-export: more than 2048 transponders found, too many "
+                     "to compare\n");
+    return {export_stop::too_many_found, out.lines_skipped()};
   }
   written = out.finish();
   if (written != write_result::written) return cut_short(written, out.lines_skipped());

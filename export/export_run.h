@@ -14,6 +14,7 @@ enum class export_stop {
   stopped,       // `stop_fd` became readable
   read_failed,   // reported on `error_fd`
   write_failed,  // reported on `error_fd`
+  too_many_found,  // for a comparison; reported on `error_fd`
 };
 
 struct export_outcome {
@@ -31,7 +32,9 @@ struct export_outcome {
 // duplicate of a transponder already written is skipped silently. A last
 // line without a newline counts as a line. The changes, and the band plan
 // with `known` (the list of --known), compare what arrived with `known`;
-// the changes are written at the end or the stop, not after a failed read.
+// the changes are written at the end or the stop, not after a failed read,
+// and neither is written when more transponders arrived than a comparison
+// holds.
 // A stop while the output is written lets it be finished (given up, at a
 // line's end, once a reader takes nothing for a while), and the run is
 // `stopped`.

@@ -325,6 +325,15 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
        nullptr,
        "# test: 6 found, 5 known in range, 1 new, 0 gone, 0 changed, offset +0.000 MHz\n"
        "offset 0\nnew H 11400000 30000 DVB-S2 8PSK FEC_2_3\n"},
+      {"one new, as a list gives it: the offset removed",
+       found_as_known(-2500) + report("H", 11397500, 30000000, "DVB-S2", "FEC_2_3", "8PSK"),
+       nullptr,
+       "# test: 6 found, 5 known in range, 1 new, 0 gone, 0 changed, offset -2.500 MHz\n"
+       "offset -2500\nnew H 11400000 30000 DVB-S2 8PSK FEC_2_3\n"},
+      {"a move", found_as_known(800, " 11200800 ") + report("H", 11204800, 27500000, "DVB-S", "FEC_3_4"),
+       nullptr,
+       "# test: 5 found, 5 known in range, 0 new, 0 gone, 1 changed, offset +0.800 MHz\n"
+       "offset 800\nchanged H 11200000 27500 DVB-S QPSK FEC_3_4 frequency 11200000 -> 11204000\n"},
       {"one gone", found_as_known(0, " 11000000 "), nullptr,
        "# test: 4 found, 5 known in range, 0 new, 1 gone, 0 changed, offset +0.000 MHz\n"
        "offset 0\ngone H 11000000 27500 DVB-S2 8PSK FEC_3_4\n"},
@@ -363,13 +372,15 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
        "# test: 4 found, 4 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
       {"vertical only: horizontal not compared",
        report("V", 11100000, 22000000, "DVB-S", "FEC_7_8"), "10700-12750",
-       "# test: 1 found, 1 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
+       "# test: 1 found, 1 known in range, " + none +
+           ", offset uncertain (1 carrier agrees on +0.000 MHz, 0 on another)\n"},
       {"both polarisations, sorted",
        report("V", 11150000, 22000000, "DVB-S", "FEC_7_8") +
            report("H", 11000000, 27500000, "DVB-S2", "FEC_3_4", "8PSK"),
        "10700-12750",
-       "# test: 2 found, 5 known in range, 1 new, 4 gone, 0 changed, offset +0.000 MHz\n"
-       "offset 0\ngone H 10800000 22000 DVB-S QPSK FEC_5_6\n"
+       "# test: 2 found, 5 known in range, 1 new, 4 gone, 0 changed, "
+       "offset uncertain (1 carrier agrees on +0.000 MHz, 0 on another)\n"
+       "gone H 10800000 22000 DVB-S QPSK FEC_5_6\n"
        "gone H 11200000 27500 DVB-S QPSK FEC_3_4\n"
        "gone H 11300000 2000 DVB-S2 QPSK FEC_AUTO\n"
        "gone V 11100000 22000 DVB-S QPSK FEC_7_8\n"
@@ -395,6 +406,43 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
     EXPECT_EQ(outcome.stop, export_stop::end_of_input) << c.name;
     EXPECT_EQ(out.content(), c.expected) << c.name;
     EXPECT_EQ(err.content(), "") << c.name;
+  }
+}
+
+// The scan's symbol rates: a listed carrier it could not find is counted,
+// not gone.
+TEST(ExportRun, ChangesWithinTheScansSymbolRates) {
+  const auto known = two_lanes();
+  export_options options = comparing(output_format::changes);
+  options.name = "test";
+  ASSERT_TRUE(parse_symbol_rates("3-45", options.symbol_rate_low_ksyms,
+                                 options.symbol_rate_high_ksyms));
+  options.has_symbol_rates = true;
+  options.has_range = parse_range("10700-12750", options.range_low_khz, options.range_high_khz);
+  memory_file in(found_as_known(0, " 11300000 ")), out, err;
+  EXPECT_EQ(run_export(options, in.fd(), out.fd(), err.fd(), -1, known.get()).stop,
+            export_stop::end_of_input);
+  EXPECT_EQ(out.content(),
+            "# test: 4 found, 5 known in range, 0 new, 0 gone, 0 changed, "
+            "1 outside the symbol rates, offset +0.000 MHz\noffset 0\n");
+}
+
+// Transponders beyond what a comparison holds would be called gone or go
+// unsaid: the comparison is refused.
+TEST(ExportRun, MoreFoundThanAComparisonHoldsIsRefused) {
+  const auto known = two_lanes();
+  std::string many;
+  for (int32_t i = 0; i <= 2048; ++i) {
+    many += report("H", 10700000 + i * 1000, 1000000, "DVB-S", "FEC_3_4");
+  }
+  for (const output_format format : {output_format::changes, output_format::svg}) {
+    memory_file in(many), out, err;
+    const export_outcome outcome =
+        run_export(comparing(format), in.fd(), out.fd(), err.fd(), -1, known.get());
+    EXPECT_EQ(outcome.stop, export_stop::too_many_found);
+    EXPECT_EQ(out.content(), "");
+    EXPECT_EQ(err.content(),
+              "blindscan-export: more than 2048 transponders found, too many to compare\n");
   }
 }
 
