@@ -24,6 +24,16 @@ bool to_number(const std::string& text, int64_t& value) {
   return true;
 }
 
+// A DVBv5 word ("dvbs2", "Vertical", "psk/8") as libdvbv5 takes it, in any
+// case.
+std::string word(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 // The blocks of a channel file as channels; the first problem with its line.
 class channel_builder : public blindscan_export::dvbv5_sink {
  public:
@@ -37,7 +47,7 @@ class channel_builder : public blindscan_export::dvbv5_sink {
 
   bool value(int line, std::string_view key_text, std::string_view value_text) override {
     error_line_ = line;
-    const std::string key(key_text), value(value_text);
+    const std::string key(key_text), value(value_text), upper = word(value_text);
     channel& c = channels_.back();
     if (key == "FREQUENCY" || key == "SYMBOL_RATE" || key == "STREAM_ID") {
       int64_t n = 0;
@@ -49,19 +59,19 @@ class channel_builder : public blindscan_export::dvbv5_sink {
       else if (key == "SYMBOL_RATE") c.symbol_rate = n, symbol_rate_ = true;
       else c.stream_id = n;
     } else if (key == "DELIVERY_SYSTEM") {
-      c.delivery_system = value;
+      c.delivery_system = upper;
     } else if (key == "POLARIZATION") {
-      c.polarization = value;
+      c.polarization = upper;
     } else if (key == "INNER_FEC") {
-      c.inner_fec = value;
+      c.inner_fec = upper;
     } else if (key == "MODULATION") {
-      c.modulation = value;
+      c.modulation = upper;
     } else if (key == "INVERSION") {
-      c.inversion = value;
+      c.inversion = upper;
     } else if (key == "ROLLOFF") {
-      c.rolloff = value;
+      c.rolloff = upper;
     } else if (key == "PILOT") {
-      c.pilot = value;
+      c.pilot = upper;
     }
     return true;
   }

@@ -33,7 +33,8 @@ struct channel {
 // nullopt. Refused: a line that is neither "[NAME]" nor "KEY = VALUE", a key
 // before the first block, a block without FREQUENCY or SYMBOL_RATE, and a
 // FREQUENCY, SYMBOL_RATE or STREAM_ID that is not a decimal number. Keys the
-// simulator does not use are ignored.
+// simulator does not use are ignored. Keys and words count in any case, as
+// libdvbv5 reads them; the words are kept in upper case.
 std::optional<std::vector<channel>> parse_channel_file(const std::string& text,
                                                        scenario_error& error);
 

@@ -52,6 +52,29 @@ TEST(ChannelFile, ReadsBlocksWithTheValuesItUses) {
   EXPECT_FALSE(bare.stream_id.has_value());
 }
 
+// Keys and words in any case, as libdvbv5 (dvb-format-convert) reads them.
+TEST(ChannelFile, ReadsKeysAndWordsInAnyCase) {
+  scenario_error error;
+  const auto channels = parse_channel_file(
+      "[Sky #1]\ndelivery_system = dvbs2\nFrequency = 11362000\npolarization = Vertical\n"
+      "symbol_rate = 22000000\ninner_fec = auto\nmodulation = psk/8\ninversion = off\n"
+      "rolloff = auto\npilot = on\nstream_id = 3\n",
+      error);
+  ASSERT_TRUE(channels.has_value()) << error.line << ": " << error.message;
+  ASSERT_EQ(channels->size(), 1u);
+  const channel& c = (*channels)[0];
+  EXPECT_EQ(c.delivery_system, "DVBS2");
+  EXPECT_EQ(c.frequency_khz, 11362000);
+  EXPECT_EQ(c.polarization, "VERTICAL");
+  EXPECT_EQ(c.symbol_rate, 22000000);
+  EXPECT_EQ(c.inner_fec, "AUTO");
+  EXPECT_EQ(c.modulation, "PSK/8");
+  EXPECT_EQ(c.inversion, "OFF");
+  EXPECT_EQ(c.rolloff, "AUTO");
+  EXPECT_EQ(c.pilot, "ON");
+  EXPECT_EQ(c.stream_id, 3);
+}
+
 TEST(ChannelFile, AnEmptyFileHasNoChannels) {
   scenario_error error;
   const auto channels = parse_channel_file("# nothing\n\n", error);
