@@ -49,17 +49,22 @@ bool in_ranges(const code_range (&ranges)[N], uint32_t code) {
 }
 
 bool is_name_start(uint32_t code) {
+  if (code < 0x80) {
+    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || code == '_' ||
+           code == ':';
+  }
   constexpr code_range kStart[] = {
-      {':', ':'},         {'A', 'Z'},         {'_', '_'},         {'a', 'z'},
-      {0xc0, 0xd6},       {0xd8, 0xf6},       {0xf8, 0x2ff},      {0x370, 0x37d},
-      {0x37f, 0x1fff},    {0x200c, 0x200d},   {0x2070, 0x218f},   {0x2c00, 0x2fef},
-      {0x3001, 0xd7ff},   {0xf900, 0xfdcf},   {0xfdf0, 0xfffd},   {0x10000, 0xeffff}};
+      {0xc0, 0xd6},     {0xd8, 0xf6},     {0xf8, 0x2ff},    {0x370, 0x37d},
+      {0x37f, 0x1fff},  {0x200c, 0x200d}, {0x2070, 0x218f}, {0x2c00, 0x2fef},
+      {0x3001, 0xd7ff}, {0xf900, 0xfdcf}, {0xfdf0, 0xfffd}, {0x10000, 0xeffff}};
   return in_ranges(kStart, code);
 }
 
 bool is_name_char(uint32_t code) {
-  constexpr code_range kMore[] = {
-      {'-', '.'}, {'0', '9'}, {0xb7, 0xb7}, {0x300, 0x36f}, {0x203f, 0x2040}};
+  if (code < 0x80) {
+    return is_name_start(code) || (code >= '0' && code <= '9') || code == '-' || code == '.';
+  }
+  constexpr code_range kMore[] = {{0xb7, 0xb7}, {0x300, 0x36f}, {0x203f, 0x2040}};
   return is_name_start(code) || in_ranges(kMore, code);
 }
 
@@ -309,8 +314,10 @@ class reader {
       if (starts("]]>")) return fail("']]>' in text");
       return take_character();
     }
+    if (peek(1) == '/') return end_tag();
+    if (peek(1) == '?') return processing_instruction();
+    if (peek(1) != '!') return start_tag();
     if (starts("<!--")) return comment();
-    if (starts("<?")) return processing_instruction();
     if (starts("<![CDATA[")) {
       return depth_ > 0 ? cdata() : fail("character data outside the root element");
     }
@@ -320,8 +327,7 @@ class reader {
       doctype_seen_ = true;
       return doctype();
     }
-    if (starts("</")) return end_tag();
-    return start_tag();
+    return fail("a '<!' that starts no comment, CDATA section or DOCTYPE");
   }
 
   // At "<?xml" and a blank or '?', at the very start:
@@ -501,7 +507,6 @@ class reader {
     if (!take_name(name)) return false;
     if (name.empty()) return fail("a '<' that starts no tag");
     if (depth_ == 0 && root_seen_) return fail("a second root element");
-    xml_attribute attributes[kMaxXmlAttributes];
     size_t count = 0;
     for (;;) {
       const bool blank = skip_blanks();
@@ -513,16 +518,16 @@ class reader {
       if (attribute.name.empty()) return fail("a malformed attribute");
       if (!attribute_value(attribute.value)) return false;
       for (size_t i = 0; i < count; ++i) {
-        if (attributes[i].name == attribute.name) return fail("a repeated attribute");
+        if (attributes_[i].name == attribute.name) return fail("a repeated attribute");
       }
       if (count == kMaxXmlAttributes) return fail("too many attributes");
       attribute.encoding = encoding_;
-      attributes[count++] = attribute;
+      attributes_[count++] = attribute;
     }
     const bool empty = peek() == '/';
     advance(empty ? 2 : 1);
     root_seen_ = true;
-    if (!sink_.start(line, name, attributes, count)) return stop(line);
+    if (!sink_.start(line, name, attributes_, count)) return stop(line);
     if (empty) return sink_.end(name) || stop(line);
     if (depth_ == kMaxXmlDepth) return fail("elements nested too deep");
     open_[depth_++] = name;
@@ -557,6 +562,7 @@ class reader {
   bool ascii_ = false;
   std::string_view open_[kMaxXmlDepth];
   size_t depth_ = 0;
+  xml_attribute attributes_[kMaxXmlAttributes];  // of the tag being read
   bool root_seen_ = false, doctype_seen_ = false;
   xml_outcome outcome_;
 };
