@@ -98,7 +98,7 @@ inline constexpr char kHelp[] =
     "                   them that was not found is counted, not gone\n"
     "  --help           this text\n"
     "A transponder found twice is written once. Exit status: 0, 1 when lines\n"
-    "were skipped, 2 for a bad option, a known list that cannot be read, or an\n"
-    "input or output that failed.\n";
+    "were skipped, 2 for a bad option, a known list that cannot be read, an\n"
+    "input or output that failed, or more than 2048 transponders to compare.\n";
 
 }  // namespace blindscan_export
