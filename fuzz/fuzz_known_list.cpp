@@ -3,8 +3,10 @@
 // Fuzzes the reading of known lists (satellites.xml and DVBv5 channel
 // files) and the comparison with them. A list accepted holds transponders
 // with a frequency and a symbol rate, a name that is XML text in UTF-8,
-// and compared with itself a little off gives every line whole. A text the
-// XML reader accepts is checked again from scratch against XML's rules.
+// and compared with itself 1 MHz off gives every line whole and, where
+// report lines can say what it holds, nothing new, gone or changed and that
+// offset. A text the XML reader accepts is checked again from scratch
+// against XML's rules.
 #include <iconv.h>
 #include <strings.h>
 
@@ -280,7 +282,8 @@ struct lines : blindscan_export::text_sink {
   size_t count = 0;
   bool put(const char* piece) override {
     const size_t length = std::strlen(piece);
-    check(length > 0 && length < 255 && piece[length - 1] == '\n');
+    check(length > 0 && length <= blindscan_export::comparison::kMaxLineLength &&
+          piece[length - 1] == '\n');
     check(std::strchr(piece, '\n') == piece + length - 1);
     text += piece;
     ++count;
@@ -320,11 +323,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(length > 0);
     }
     auto compared = std::make_unique<comparison>();
+    // Report lines name QPSK and 8PSK alone.
+    bool itself = true;
     for (size_t i = 0; i < list->count(); ++i) {
       const carrier& c = (*list)[i];
       check(c.frequency_khz > 0 && c.symbol_rate > 0);
       found_transponder t = transponder_of(c);
       t.frequency_khz = c.frequency_khz < INT32_MAX - 1000 ? c.frequency_khz + 1000 : c.frequency_khz;
+      itself = itself && t.frequency_khz != c.frequency_khz &&
+               (c.modulation == modulation_kind::unknown ||
+                c.modulation == modulation_kind::qpsk || c.modulation == modulation_kind::psk8);
       compared->add(t);
     }
     compared->compare(*list, nullptr);
@@ -333,6 +341,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t gone = compared->count(difference::gone);
     check(added + changed <= compared->found_count());
     check(gone <= compared->known_in_range() && compared->known_in_range() <= list->count());
+    if (itself) {
+      check(added == 0 && changed == 0 && gone == 0);
+      check(compared->known_in_range() == list->count());
+      check(compared->offset_khz() == 1000 && compared->agreeing() == list->count());
+    }
     lines out;
     check(compared->write_changes(list->name(), out));
     check(out.count == 1 + (compared->has_offset() ? 1u : 0u) + added + changed + gone);
