@@ -222,8 +222,9 @@ class reader {
   char peek(size_t ahead = 0) const {
     return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
   }
+  // REQUIRES: `prefix` is not empty.
   bool starts(std::string_view prefix) const {
-    return slice(text_, at_, prefix.size()) == prefix;
+    return peek() == prefix[0] && slice(text_, at_, prefix.size()) == prefix;
   }
 
   // Moves `count` bytes on, counting CR LF, CR and LF as one line end each.
