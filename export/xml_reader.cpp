@@ -4,6 +4,7 @@
 // character, so reading takes time in proportion to the text.
 #include "export/xml_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace blindscan_export {
@@ -42,10 +43,8 @@ struct code_range {
 
 template <size_t N>
 bool in_ranges(const code_range (&ranges)[N], uint32_t code) {
-  for (const code_range& r : ranges) {
-    if (code >= r.first && code <= r.last) return true;
-  }
-  return false;
+  return std::any_of(ranges, ranges + N,
+                     [code](const code_range& r) { return code >= r.first && code <= r.last; });
 }
 
 bool is_name_start(uint32_t code) {
