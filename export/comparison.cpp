@@ -26,6 +26,11 @@ bool rates_close(int32_t known_rate, int32_t found_rate) {
   return distance(known_rate, found_rate) * 50 <= known_rate;
 }
 
+bool within(const symbol_rate_range& rates, int32_t symbol_rate) {
+  return symbol_rate >= int64_t{rates.low_ksyms} * 1000 &&
+         symbol_rate <= int64_t{rates.high_ksyms} * 1000;
+}
+
 int32_t clamped(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -217,9 +222,7 @@ void comparison::compare(const known_list& known, const frequency_range* range,
     const bool compared = compared_vertical_[k.vertical ? 1 : 0];
     const bool in_range =
         k.frequency_khz >= range_.low_khz && k.frequency_khz <= range_.high_khz;
-    const bool outside =
-        rates != nullptr && (k.symbol_rate < int64_t{rates->low_ksyms} * 1000 ||
-                             k.symbol_rate > int64_t{rates->high_ksyms} * 1000);
+    const bool outside = rates != nullptr && !within(*rates, k.symbol_rate);
     gone_[j] = compared && in_range && !matched_[j] && !outside;
     if (compared && in_range && !matched_[j] && outside) ++outside_rates_;
     if (compared && (in_range || matched_[j])) ++known_in_range_;
@@ -242,10 +245,13 @@ void comparison::estimate_offset() {
     for (size_t rank = end; rank-- > first;) {
       const carrier& k = known_at(rank);
       if (!rates_close(k.symbol_rate, f.symbol_rate)) continue;
-      const int64_t low = int64_t{f.frequency_khz} - k.frequency_khz + kOffsetSearchKhz;
-      const int64_t high = low + 2 * kOffsetSpreadKhz;
-      for (int64_t v = std::max(low, next); v <= high; ++v) ++votes_[static_cast<size_t>(v)];
-      next = high + 1;
+      // The votes of offsets within the spread of this pair's.
+      const int64_t offset = int64_t{f.frequency_khz} - k.frequency_khz;
+      const int64_t last = offset + kVoteReach + kOffsetSpreadKhz;
+      for (int64_t v = std::max(offset + kOffsetSearchKhz, next); v <= last; ++v) {
+        ++votes_[static_cast<size_t>(v)];
+      }
+      next = last + 1;
     }
   }
 
@@ -293,7 +299,8 @@ void comparison::estimate_offset() {
   offset_khz_ = agreed_[half];
   agreeing_ = votes_[static_cast<size_t>(offset_khz_ + kVoteReach)];
   for (size_t v = 0; v < kVotes; ++v) {
-    if (distance(static_cast<int64_t>(v) - kVoteReach, offset_khz_) > 2 * kOffsetSpreadKhz) {
+    if (distance(static_cast<int64_t>(v) - kVoteReach, offset_khz_) >
+        int64_t{2} * kOffsetSpreadKhz) {
       agreeing_elsewhere_ = std::max<size_t>(agreeing_elsewhere_, votes_[v]);
     }
   }
@@ -310,11 +317,11 @@ uint64_t comparison::next_pair(size_t i, const round& r) {
   const int64_t admitted_at = int64_t{f.frequency_khz} - r.admit_khz;
   const int64_t reach =
       distance(r.order_khz, r.admit_khz) + r.slack_khz + widest_tolerance_khz_;
-  const size_t count = known_->count();
+  const size_t known_count = known_->count();
   for (;;) {
     const bool below = below_[i] > 0 && known_at(below_[i] - 1u).vertical == f.vertical &&
                        target - known_at(below_[i] - 1u).frequency_khz <= reach;
-    const bool above = above_[i] < count && known_at(above_[i]).vertical == f.vertical &&
+    const bool above = above_[i] < known_count && known_at(above_[i]).vertical == f.vertical &&
                        known_at(above_[i]).frequency_khz - target <= reach;
     if (!below && !above) return kNoPair;
     const bool take_below =
