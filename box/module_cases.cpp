@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The blindscan authors
 // The driver module under the faults a careless or hostile user brings: files
 // held open while they are taken away, the pace changed mid-scan, several
-// commands in one write, unloads racing requests, a full log, and all of it at
-// random at once.
+// commands in one write, a NUL or trailing words in one, a paced directory
+// removal, unloads racing requests, a full log, and all of it at random at
+// once.
 #include "box/module_cases.h"
 
 #include <fcntl.h>
@@ -65,6 +66,15 @@ bool load_results(int frontend, int count) {
     if (!command(text)) return false;
   }
   return true;
+}
+
+// One write of `size` bytes to the control file; 0, or its errno.
+int control_write(const char* bytes, size_t size) {
+  const int fd = ::open(kControl, O_WRONLY);
+  if (fd < 0) return errno;
+  const int error = ::write(fd, bytes, size) < 0 ? errno : 0;
+  ::close(fd);
+  return error;
 }
 
 bool set_parameter(const char* name, const char* value) {
@@ -167,6 +177,70 @@ bool two_commands_in_one_write(text_builder& why) {
   if (s.busy != 0 || s.result_counter != 2) {
     return describe(why, "three polls of two results", s);
   }
+  return true;
+}
+
+// A NUL inside a write fails it whole: the command after it would never be
+// done, and the one before it is not done either.
+bool nul_inside_a_write(text_builder& why) {
+  static const char kWrite[] = "pace 9 100\0refuse 9\n";
+  const int error = control_write(kWrite, sizeof kWrite - 1);
+  if (error != EINVAL) {
+    why.append("the write gave errno ").append_decimal(error).append(", not EINVAL");
+    return false;
+  }
+  if (!load_results(9, 2) || request(9) != 0) return fail(why, "the request was refused");
+  const blindscan::bs_status s = poll(9);
+  if (s.busy != 1 || s.result_counter != 1) {
+    return describe(why, "one poll of a scan paced by its polls", s);
+  }
+  return true;
+}
+
+// Words after a command's last field are refused alike for every command,
+// and the command is not done.
+bool trailing_words(text_builder& why) {
+  static const char* const kCommands[] = {"refuse 10 garbage here", "refuse 10x",
+                                          "hide-info 10 x", "pace 10 100 200",
+                                          "vanish 10 3 4"};
+  for (const char* c : kCommands) {
+    const int error = control_write(c, std::strlen(c));
+    if (error != EINVAL) {
+      why.append("'").append(c).append("' gave errno ").append_decimal(error);
+      return false;
+    }
+  }
+  if (!load_results(10, 2) || request(10) != 0) return fail(why, "the request was refused");
+  const blindscan::bs_status s = poll(10);
+  if (s.busy != 1 || s.result_counter != 1) return describe(why, "one poll", s);
+  if (access(blindscan::make_frontend_paths(10).result_path, F_OK) != 0) {
+    return fail(why, "bs_info was hidden");
+  }
+  if (!command("refuse 10") || request(10) != EINVAL) {
+    return fail(why, "refuse without trailing words was not taken");
+  }
+  return true;
+}
+
+// With a pace, the directory goes once the first poll after result STEP
+// became due has had time to read it, however long before that poll it
+// became due.
+bool paced_vanish_after_a_poll(text_builder& why) {
+  if (!command("pace 11 200") || !command("vanish 11 3") || !load_results(11, 30) ||
+      request(11) != 0) {
+    return fail(why, "no paced scan");
+  }
+  const blindscan::frontend_paths paths = blindscan::make_frontend_paths(11);
+  sleep_ms(1500);  // result 3 was due 400 ms in
+  if (access(paths.control_path, F_OK) != 0) return fail(why, "the directory went before a poll");
+  const blindscan::bs_status s = poll(11);
+  if (s.busy != 1 || s.result_counter < 3) return describe(why, "the first poll", s);
+  if (read_file(paths.result_path) <= 0) return fail(why, "bs_info could not be read after it");
+  for (const long long deadline = now_ms() + 5000;
+       access(paths.control_path, F_OK) == 0 && now_ms() < deadline;) {
+    sleep_ms(50);
+  }
+  if (access(paths.control_path, F_OK) == 0) return fail(why, "the directory stayed");
   return true;
 }
 
@@ -382,9 +456,12 @@ void report_log_tail(report& r, const char* name) {
 
 using module_case = bool (*)(text_builder&);
 constexpr module_case kCases[] = {
-    hide_info_with_info_open, pace_to_zero_mid_scan,           pace_from_zero_mid_scan,
-    two_commands_in_one_write, request_writes_racing_an_unload, full_log,
-    stress,                    unloads_at_the_end,
+    hide_info_with_info_open,  pace_to_zero_mid_scan,
+    pace_from_zero_mid_scan,   two_commands_in_one_write,
+    nul_inside_a_write,        trailing_words,
+    paced_vanish_after_a_poll, request_writes_racing_an_unload,
+    full_log,                  stress,
+    unloads_at_the_end,
 };
 static_assert(sizeof kCases / sizeof kCases[0] == sizeof kModuleCases / sizeof kModuleCases[0]);
 

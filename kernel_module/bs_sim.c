@@ -9,14 +9,18 @@
  * recorded with its monotonic time in /proc/bs_sim/log.
  *
  * Commands written to /proc/bs_sim/control, one a line (a write may hold
- * several; the first that fails ends it with its error):
+ * several; the first that fails ends it with its error; a write holding a
+ * NUL is refused whole with -EINVAL, as is a command with words after its
+ * last field):
  *   result N TEXT   append a result (its nine numbers) to frontend N's list
  *   pace N MS       a result every MS milliseconds instead of one a poll,
  *                   from the next request on (a scan keeps its pace)
  *   refuse N        refuse the request write with -EINVAL
  *   hide-info N     no bs_info until the first result
- *   vanish N STEP   remove frontend N's directory once the poll that made
- *                   result STEP due has had time to read it
+ *   vanish N STEP   remove frontend N's directory once the first poll that
+ *                   could read result STEP (the one that made it due, or
+ *                   with a pace the first after it became due) has had time
+ *                   to read it
  *
  * SPDX-FileCopyrightText: 2026 The blindscan authors
  */
@@ -42,8 +46,8 @@
 #define BS_CONTROL_SIZE 4096
 #define BS_LOG_RESERVE 64
 /*
- * A tool reads bs_ctrl, which makes the next result due, then bs_info; a
- * directory removed at once could beat the second read. The next poll
+ * A tool reads bs_ctrl, which shows the result due, then bs_info; a
+ * directory removed at that poll could beat the second read. The next poll
  * comes a second later.
  */
 #define BS_VANISH_DELAY_MS 300
@@ -82,6 +86,7 @@ struct bs_frontend {
 	bool hide_info;
 	bool info_removing;
 	unsigned int vanish_step;
+	bool vanish_due;	/* result vanish_step is due, no poll has seen it */
 	ktime_t start;
 	struct delayed_work pace_work;
 	struct delayed_work vanish_work;
@@ -179,9 +184,8 @@ static void bs_apply(struct bs_frontend *fe, unsigned int step)
 					    &bs_file_ops, fe);
 		bs_note("appear frontend/%d/bs_info", fe->index);
 	}
-	if (fe->vanish_step && fe->counter == fe->vanish_step && !bs_going)
-		schedule_delayed_work(&fe->vanish_work,
-				      msecs_to_jiffies(BS_VANISH_DELAY_MS));
+	if (fe->vanish_step && fe->counter == fe->vanish_step)
+		fe->vanish_due = true;
 }
 
 /*
@@ -267,6 +271,7 @@ static void bs_start(struct bs_frontend *fe, const u32 *bounds)
 	fe->busy = 1;
 	fe->counter = 0;
 	fe->result[0] = '\0';
+	fe->vanish_due = false;
 	fe->scan_pace_ms = fe->pace_ms;
 	if (fe->scan_pace_ms) {
 		bs_advance(fe);
@@ -276,11 +281,20 @@ static void bs_start(struct bs_frontend *fe, const u32 *bounds)
 	}
 }
 
-/* REQUIRES: bs_lock held. A read of bs_ctrl from the start is a poll. */
+/*
+ * A read of bs_ctrl from the start is a poll. The first poll that shows
+ * result vanish_step due has the directory removed after the tool's read of
+ * bs_info. REQUIRES: bs_lock held.
+ */
 static void bs_poll(struct bs_frontend *fe)
 {
 	if (fe->started && !fe->scan_pace_ms)
 		bs_advance(fe);
+	if (fe->vanish_due && !bs_going) {
+		fe->vanish_due = false;
+		schedule_delayed_work(&fe->vanish_work,
+				      msecs_to_jiffies(BS_VANISH_DELAY_MS));
+	}
 }
 
 /* REQUIRES: bs_lock held. */
@@ -487,6 +501,17 @@ static int bs_command(char *line, struct bs_frontend **fe_out,
 	*fe_out = fe;
 	if (!strcmp(word, "result"))
 		return bs_result_command(fe, line + used);
+	if (!strcmp(word, "pace") || !strcmp(word, "vanish")) {
+		if (kstrtouint(line + used, 10, &value))
+			return -EINVAL;
+		if (!strcmp(word, "pace"))
+			fe->pace_ms = value;
+		else
+			fe->vanish_step = value;
+		return 0;
+	}
+	if (line[used])
+		return -EINVAL;
 	if (!strcmp(word, "refuse")) {
 		fe->refuse_request = true;
 		return 0;
@@ -500,15 +525,7 @@ static int bs_command(char *line, struct bs_frontend **fe_out,
 		}
 		return 0;
 	}
-	if (kstrtouint(line + used, 10, &value))
-		return -EINVAL;
-	if (!strcmp(word, "pace"))
-		fe->pace_ms = value;
-	else if (!strcmp(word, "vanish"))
-		fe->vanish_step = value;
-	else
-		return -EINVAL;
-	return 0;
+	return -EINVAL;
 }
 
 static int bs_control_line(char *line)
@@ -549,6 +566,14 @@ static ssize_t bs_control_write(struct file *file, const char __user *buf,
 	text = memdup_user_nul(buf, size);
 	if (IS_ERR(text))
 		return PTR_ERR(text);
+	if (strlen(text) != size) {
+		mutex_lock(&bs_lock);
+		bs_note("control write of %zu bytes with a NUL at %zu -> %d",
+			size, strlen(text), -EINVAL);
+		mutex_unlock(&bs_lock);
+		kfree(text);
+		return -EINVAL;
+	}
 	rest = text;
 	while (!error && (line = strsep(&rest, "\n"))) {
 		line = strim(line);
