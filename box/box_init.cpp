@@ -228,6 +228,18 @@ void run_changes(report& r) {
   report_lines(r, "export", c.name, read_file(path));
 }
 
+// The number after `key` in /proc/PID/FILE, or -1.
+int32_t proc_figure(pid_t pid, const char* file, const char* key) {
+  char path[48];
+  text_builder(path).append("/proc/").append_decimal(pid).append("/").append(file);
+  int32_t value = -1;
+  if (read_file(path) > 0) {
+    const char* found = std::strstr(file_buffer, key);
+    if (found != nullptr) blindscan::read_decimal(found += std::strlen(key), value);
+  }
+  return value;
+}
+
 // The module log, then the unload in the middle of a scan.
 void run_unload(report& r) {
   const scan_case& c = kUnload;
@@ -246,18 +258,15 @@ void run_unload(report& r) {
   }
   // The tool's peak memory so far: it allocates nothing once it has printed.
   // (wait4's ru_maxrss would count the pages of the init it was forked from.)
-  char status_path[48];
-  text_builder(status_path).append("/proc/").append_decimal(children[0].pid)
-      .append("/status");
-  if (read_file(status_path) > 0) {
-    const char* hwm = std::strstr(file_buffer, "VmHWM:");
-    int32_t kib = -1;
-    if (hwm != nullptr) blindscan::read_decimal(hwm += 6, kib);
-    char text[64];
-    text_builder(text).append("memory ").append(c.name).append(" vm_hwm_kb ")
-        .append_decimal(kib);
-    r.line(text);
-  }
+  // Kernels for many CPUs count a task's pages into VmHWM only every 64
+  // faults, so the resident pages are also counted from the page tables
+  // where the kernel has smaps_rollup.
+  const int32_t hwm = proc_figure(children[0].pid, "status", "VmHWM:");
+  const int32_t rss = proc_figure(children[0].pid, "smaps_rollup", "Rss:");
+  char memory[96];
+  text_builder(memory).append("memory ").append(c.name).append(" vm_hwm_kb ")
+      .append_decimal(hwm).append(" rss_kb ").append_decimal(rss);
+  r.line(memory);
   const long log_size = read_file("/proc/bs_sim/log");
   report_lines(r, "log", "module", log_size);
   const long long unloaded = now_ms();
@@ -321,17 +330,24 @@ void run_shell() {
   report console(open_raw("/dev/console"));
   if (!load_module(console, kFrontends)) return;
   const int loaded = load_list("astra-ku-high-horizontal", 0);
-  char text[200];
+  utsname name{};
+  uname(&name);
+  char text[240];
   text_builder(text)
-      .append("\r\nA MIPS receiver: the driver module serves "
-              "/proc/stb/frontend/0-")
+      .append("\r\nAn emulated receiver (").append(name.machine)
+      .append(", Linux ").append(name.release)
+      .append("): the driver module serves\r\n/proc/stb/frontend/0-")
       .append_decimal(kFrontends - 1)
-      .append("; frontend 0 holds\r\nAstra 23.5E's Ku high band, horizontal (")
+      .append("; frontend 0 holds Astra 23.5E's Ku high band,\r\nhorizontal (")
       .append_decimal(loaded)
       .append(" transponders). Try:\r\n");
   console.put(text);
-  console.put("  blindscan 950 2150 2 45 0 1 0 | blindscan-export\r\n"
-              "Leave with 'exit' (or Ctrl-A X).\r\n");
+  console.put("  blindscan 950 2150 2 45 0 1 0 | blindscan-export\r\n");
+  if (access("/armhf/blindscan", X_OK) == 0) {
+    console.put("The 32-bit ARM binaries, through the kernel's compat layer:\r\n"
+                "  /armhf/blindscan 950 2150 2 45 0 1 0 | /armhf/blindscan-export\r\n");
+  }
+  console.put("Leave with 'exit' (or Ctrl-A X).\r\n");
   const pid_t shell = fork();
   if (shell == 0) {
     setsid();
@@ -352,20 +368,45 @@ void run_shell() {
   }
 }
 
+// The serial port of the report: "box.report=NAME" on the kernel command
+// line (the second port's name differs between boards), else ttyS1.
+void report_port(char (&path)[48]) {
+  text_builder port(path);
+  port.append("/dev/");
+  const char* name = std::strstr(file_buffer, "box.report=");
+  if (name == nullptr) {
+    port.append("ttyS1");
+    return;
+  }
+  name += std::strlen("box.report=");
+  char word[32];
+  size_t length = std::strcspn(name, " \n");
+  if (length >= sizeof word) length = sizeof word - 1;
+  std::memcpy(word, name, length);
+  word[length] = '\0';
+  port.append(word);
+}
+
 }  // namespace
 }  // namespace box
 
 int main() {
   using namespace box;
   mount_all();
-  if (read_file("/proc/cmdline") > 0 &&
-      std::strstr(file_buffer, "box.shell") != nullptr) {
+  if (read_file("/proc/cmdline") < 0) file_buffer[0] = '\0';
+  if (std::strstr(file_buffer, "box.shell") != nullptr) {
     run_shell();
   } else {
-    report r(open_raw("/dev/ttyS1"));
+    char port[48];
+    report_port(port);
+    report r(open_raw(port));
     utsname name{};
     uname(&name);
-    r.line("box begin ", name.release);
+    char begin[160];
+    text_builder(begin).append("box begin ").append(name.release).append(" ")
+        .append(name.machine).append(" ")
+        .append_decimal(static_cast<int32_t>(sizeof(void*) * 8)).append("-bit");
+    r.line(begin);
     if (load_module(r, kFrontends)) {
       report_tree(r, "/proc/stb");
       run_scans(r);

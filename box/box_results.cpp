@@ -44,7 +44,7 @@ bool read_box_results(const std::string& path, box_results& results) {
     if (kind == "box") {
       std::string what;
       words >> what;
-      if (what == "begin") words >> results.kernel;
+      if (what == "begin") words >> results.kernel >> results.machine >> results.userland;
       if (what == "end") results.complete = true;
       continue;
     }
@@ -59,7 +59,12 @@ bool read_box_results(const std::string& path, box_results& results) {
     }
     if (kind == "memory") {
       std::string key;
-      words >> name >> key >> results.tool_vm_hwm_kb;
+      long value = -1;
+      words >> name;
+      while (words >> key >> value) {
+        if (key == "vm_hwm_kb") results.tool_vm_hwm_kb = value;
+        if (key == "rss_kb") results.tool_rss_kb = value;
+      }
       continue;
     }
     if (kind == "module") {

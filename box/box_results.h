@@ -23,7 +23,9 @@ struct module_event {
 };
 
 struct box_results {
-  std::string kernel;  // uname's release
+  std::string kernel;    // uname's release
+  std::string machine;   // uname's machine, as the box's init sees it
+  std::string userland;  // the init's word size: "32-bit" or "64-bit"
   bool complete = false;  // the report ended with "box end"
   std::map<std::string, case_result> cases;  // "NAME", or "NAME/export"
   std::map<std::string, std::vector<std::string>> lines;  // each with its '\n'
@@ -32,6 +34,7 @@ struct box_results {
   std::vector<std::string> stb_entries;  // below /proc/stb, once loaded
   long unload_status = -1, unload_at_ms = -1;
   long tool_vm_hwm_kb = -1;  // VmHWM of the tool in the middle of a scan
+  long tool_rss_kb = -1;     // its resident pages then (smaps_rollup), or -1
   std::map<std::string, std::string> module_cases;  // NAME: "ok" or "failed: WHY"
   std::map<std::string, std::string> module_logs;   // NAME: the log's end, if failed
   std::vector<std::string> errors;

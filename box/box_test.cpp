@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 The blindscan authors
-// Judges what the emulated MIPS receivers reported: the unmodified receiver
+// Judges what the emulated receivers reported: the unmodified receiver
 // binaries on MIPS kernels (Debian's stock one, and a release 1 kernel with
-// only the 64-bit time calls) against the tuner driver as a kernel module.
-// Each box booted once before these tests (boot-box); the lines of its scans
-// are compared with what the simulated driver gives the native tool here.
+// only the 64-bit time calls) and ARM kernels (Debian's armmp, and its arm64
+// with the aarch64 binaries and with a 32-bit userland) against the tuner
+// driver as a kernel module. Each box booted once before these tests
+// (boot-box); the lines of its scans are compared with what the simulated
+// driver gives the native tool here.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -28,7 +31,30 @@ namespace {
 
 using blindscan_e2e::running_in_ci;
 
-const char* const kBoxes[] = {"stock", "receiver"};
+// Each box, the end of its kernel's release (the receiver kernel has no
+// Debian flavour: nullptr), what uname calls its CPU, the word size of its
+// userland, and the flags the driver sees on the tool's request file (musl
+// adds O_LARGEFILE, 0x2000 on MIPS, 0x20000 on ARM).
+struct box_kind {
+  const char* name;
+  const char* flavour;
+  const char* machine;
+  const char* userland;
+  const char* request_flags;
+};
+constexpr box_kind kKinds[] = {
+    {"stock", "-4kc-malta", "mips", "32-bit", "0x2001"},
+    {"receiver", nullptr, "mips", "32-bit", "0x2001"},
+    {"armhf", "-armmp", "armv7l", "32-bit", "0x20001"},
+    {"aarch64", "-arm64", "aarch64", "64-bit", "0x20001"},
+    {"aarch64-armhf", "-arm64", "aarch64", "32-bit", "0x20001"},
+};
+constexpr std::array<const char*, std::size(kKinds)> names_of_boxes() {
+  std::array<const char*, std::size(kKinds)> names{};
+  for (size_t i = 0; i < names.size(); ++i) names[i] = kKinds[i].name;
+  return names;
+}
+constexpr auto kBoxes = names_of_boxes();
 
 const box_results& results_of(const std::string& name) {
   static std::map<std::string, box_results> all;
@@ -76,8 +102,11 @@ class Box : public ::testing::Test {
   void SetUp() override {
     std::ifstream unavailable(std::string(BLINDSCAN_BOX_DIR) + "/unavailable");
     std::string reason;
-    if (access((std::string(BLINDSCAN_BOX_DIR) + "/stock").c_str(), F_OK) != 0) {
-      reason = "the boxes were never built (cmake --build --preset default --target box)";
+    for (const char* name : kBoxes) {
+      if (access((std::string(BLINDSCAN_BOX_DIR) + "/" + name).c_str(), F_OK) != 0) {
+        reason = std::string("the ") + name +
+                 " box was never built (cmake --build --preset default --target box)";
+      }
     }
     if ((unavailable && std::getline(unavailable, reason)) || !reason.empty()) {
       if (running_in_ci()) FAIL() << reason;
@@ -106,10 +135,19 @@ class Box : public ::testing::Test {
 };
 
 TEST_F(Box, RunsOnTheKernelItWasBuiltFor) {
-  EXPECT_EQ(results_of("stock").kernel.find("-4kc-malta") != std::string::npos, true)
-      << results_of("stock").kernel;
-  EXPECT_EQ(results_of("receiver").kernel.find("-4kc-malta"), std::string::npos)
-      << results_of("receiver").kernel;
+  for (const box_kind& kind : kKinds) {
+    const box_results& r = results_of(kind.name);
+    if (kind.flavour == nullptr) {
+      EXPECT_EQ(r.kernel.find('-'), std::string::npos) << kind.name << ": " << r.kernel;
+    } else {
+      const std::string flavour = kind.flavour;
+      EXPECT_TRUE(r.kernel.size() > flavour.size() &&
+                  r.kernel.compare(r.kernel.size() - flavour.size(), flavour.size(), flavour) == 0)
+          << kind.name << ": " << r.kernel;
+    }
+    EXPECT_EQ(r.machine, kind.machine) << kind.name;
+    EXPECT_EQ(r.userland, kind.userland) << kind.name;
+  }
 }
 
 // The module serves the two files of each frontend under /proc/stb and
@@ -200,17 +238,17 @@ TEST_F(Box, TimerPacedScanPrintsWhatEachPollFinds) {
 }
 
 // The request reaches the proc write handler as the tool writes it: once,
-// 256 bytes in one write, on a file opened write-only (musl adds
-// O_LARGEFILE, 0x2000 on MIPS), and each poll is one read of at most 128
-// bytes from the start.
+// 256 bytes in one write, on a file opened write-only (with O_LARGEFILE),
+// and each poll is one read of at most 128 bytes from the start.
 TEST_F(Box, RequestArrivesAsOneWriteOf256Bytes) {
   const scan_case& scan = scan_named("narrow-window");
   const std::string file = "frontend/" + std::to_string(scan.frontend) + "/bs_ctrl";
-  for (const char* name : kBoxes) {
+  for (const box_kind& kind : kKinds) {
+    const char* name = kind.name;
     const box_results& r = results_of(name);
     const auto opens = r.events("open " + file + " O_WRONLY");
     ASSERT_EQ(opens.size(), 1u) << name;
-    EXPECT_EQ(opens[0].event, "open " + file + " O_WRONLY flags 0x2001") << name;
+    EXPECT_EQ(opens[0].event, "open " + file + " O_WRONLY flags " + kind.request_flags) << name;
     const auto writes = r.events("write " + file);
     ASSERT_EQ(writes.size(), 1u) << name;
     EXPECT_EQ(writes[0].event, "write " + file +
@@ -385,7 +423,7 @@ TEST_F(Box, ExportComparesWithThePublishedListInTheBox) {
 }
 
 // The driver module's own fault cases (box_cases.h), each reported ok in
-// both boxes.
+// every box.
 TEST_F(Box, DriverModuleSurvivesItsFaultCases) {
   for (const char* name : kBoxes) {
     const box_results& r = results_of(name);
@@ -431,7 +469,7 @@ TEST_F(Box, ConsoleShowsNoKernelSplat) {
 TEST_F(Box, Figures) {
   for (const char* name : kBoxes) {
     const box_results& r = results_of(name);
-    const long peak = r.tool_vm_hwm_kb;
+    const long peak = std::max(r.tool_vm_hwm_kb, r.tool_rss_kb);
     const scan_case& scan = scan_named("ku-high-horizontal");
     const case_result& c = r.cases.at(scan.name);
     // Loading the binary counts as reads too: a run refused at once shows them.
@@ -451,6 +489,8 @@ TEST_F(Box, Figures) {
     std::sort(beyond.begin(), beyond.end());
     // "figure BOX KEY VALUE" lines, which ./scripts/bench turns into its table.
     std::printf("figure %s kernel %s\n", name, r.kernel.c_str());
+    std::printf("figure %s machine %s\n", name, r.machine.c_str());
+    std::printf("figure %s userland %s\n", name, r.userland.c_str());
     std::printf("figure %s peak_rss_kib %ld\n", name, peak);
     std::printf("figure %s polls %.0f lines %zu reads %ld loading %ld writes %ld\n", name,
                 poll_count, printed, c.syscr, start.syscr, c.syscw);
