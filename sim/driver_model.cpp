@@ -4,8 +4,11 @@
 #include "sim/driver_model.h"
 
 #include <fcntl.h>
+#include <linux/dvb/frontend.h>
+#include <sys/ioctl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 
@@ -82,8 +85,13 @@ std::string open_flags_text(int flags) {
 }
 
 driver_model::driver_model(scenario s, access_log& log,
-                           std::function<int64_t()> now_ms)
-    : scenario_(std::move(s)), log_(log), now_ms_(std::move(now_ms)) {
+                           std::function<int64_t()> now_ms, int32_t adapter,
+                           dish lnb_dish)
+    : scenario_(std::move(s)),
+      log_(log),
+      now_ms_(std::move(now_ms)),
+      adapter_(adapter),
+      dish_(std::move(lnb_dish)) {
   for (const frontend_script& script : scenario_.frontends) {
     frontend_state fe;
     fe.script = &script;
@@ -130,8 +138,120 @@ std::vector<std::string> driver_model::list(const std::string& path) const {
 }
 
 std::string driver_model::file_name(const open_file& file) const {
-  return frontends_[static_cast<size_t>(file.slot)].name +
-         (file.kind == node::control ? "/bs_ctrl" : "/bs_info");
+  const frontend_state& fe = frontends_[static_cast<size_t>(file.slot)];
+  if (file.kind == node::device) return device_name(fe);
+  return fe.name + (file.kind == node::control ? "/bs_ctrl" : "/bs_info");
+}
+
+std::string driver_model::device_name(const frontend_state& fe) const {
+  return "dvb/adapter" + std::to_string(adapter_) + "/frontend" +
+         std::to_string(fe.script->index);
+}
+
+driver_model::entry driver_model::find_device(const std::string& path) const {
+  const std::string adapter = "/adapter" + std::to_string(adapter_);
+  if (path == "/" || path == adapter) return {node::directory};
+  for (size_t slot = 0; slot < frontends_.size(); ++slot) {
+    if (path == adapter + "/frontend" +
+                    std::to_string(frontends_[slot].script->index)) {
+      return {node::device, static_cast<int>(slot)};
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> driver_model::list_devices(const std::string& path) const {
+  std::vector<std::string> names;
+  if (path == "/") {
+    names.push_back("adapter" + std::to_string(adapter_));
+  } else if (find_device(path).kind == node::directory) {
+    for (const frontend_state& fe : frontends_) {
+      names.push_back("frontend" + std::to_string(fe.script->index));
+    }
+  }
+  return names;
+}
+
+int driver_model::open_device(const std::string& path, int flags,
+                              uint64_t& handle) {
+  const entry e = find_device(path);
+  if (e.kind != node::device) {
+    log_.write("open dvb" + path + " " + open_flags_text(flags) + " -> ENOENT");
+    return -ENOENT;
+  }
+  frontend_state& fe = frontends_[static_cast<size_t>(e.slot)];
+  const bool writer = (flags & O_ACCMODE) != O_RDONLY;
+  if (writer && fe.writers > 0) {
+    log_.write("open " + device_name(fe) + " " + open_flags_text(flags) +
+               " -> EBUSY");
+    return -EBUSY;
+  }
+  if (writer) ++fe.writers;
+  handle = next_handle_++;
+  log_.write("open " + device_name(fe) + " " + open_flags_text(flags));
+  open_files_[handle] = {e.slot, node::device, flags, {}};
+  return 0;
+}
+
+void driver_model::log_lnb(const frontend_state& fe, const lnb_command& command) {
+  log_.write("frontend " + std::to_string(fe.script->index) + " " + command.text);
+}
+
+int driver_model::ioctl(uint64_t handle, unsigned int command, uint64_t value,
+                        void* data) {
+  const auto it = open_files_.find(handle);
+  if (it == open_files_.end() || it->second.kind != node::device) return -EBADF;
+  frontend_state& fe = frontends_[static_cast<size_t>(it->second.slot)];
+  const std::string name = "frontend " + std::to_string(fe.script->index);
+  // dvb-core lets a read-only open only read.
+  if ((it->second.flags & O_ACCMODE) == O_RDONLY && _IOC_DIR(command) != _IOC_READ) {
+    log_.write(name + " ioctl " + std::to_string(command & 0xff) +
+               " on a read-only open -> EPERM");
+    return -EPERM;
+  }
+  switch (command) {
+    case FE_GET_INFO: {
+      dvb_frontend_info info{};
+      std::strncpy(info.name, "blindscan-sim", sizeof info.name - 1);
+      info.type = FE_QPSK;
+      info.frequency_min = static_cast<uint32_t>(kTunerLowKhz);
+      info.frequency_max = static_cast<uint32_t>(kTunerHighKhz);
+      info.symbol_rate_min = 1000000;
+      info.symbol_rate_max = 45000000;
+      info.caps = static_cast<fe_caps>(
+          FE_CAN_INVERSION_AUTO | FE_CAN_FEC_1_2 | FE_CAN_FEC_2_3 |
+          FE_CAN_FEC_3_4 | FE_CAN_FEC_5_6 | FE_CAN_FEC_7_8 | FE_CAN_FEC_AUTO |
+          FE_CAN_QPSK | FE_CAN_RECOVER | FE_CAN_2G_MODULATION);
+      std::memcpy(data, &info, sizeof info);
+      log_.write(name + " get-info");
+      return 0;
+    }
+    case FE_READ_STATUS: {
+      const fe_status_t status{};
+      std::memcpy(data, &status, sizeof status);
+      log_.write(name + " read-status 0");
+      return 0;
+    }
+    case FE_SET_VOLTAGE:
+    case FE_SET_TONE:
+    case FE_DISEQC_SEND_BURST: {
+      const lnb_command done = command == FE_SET_VOLTAGE ? set_voltage(fe.lnb, value)
+                               : command == FE_SET_TONE  ? set_tone(fe.lnb, value)
+                                                         : send_burst(fe.lnb, value);
+      log_lnb(fe, done);
+      return done.error;
+    }
+    case FE_DISEQC_SEND_MASTER_CMD: {
+      dvb_diseqc_master_cmd message{};
+      std::memcpy(&message, data, sizeof message);
+      const lnb_command done = send_diseqc(fe.lnb, message.msg, message.msg_len);
+      log_lnb(fe, done);
+      return done.error;
+    }
+    default:
+      log_.write(name + " ioctl " + std::to_string(command) + " -> ENOTTY");
+      return -ENOTTY;
+  }
 }
 
 int driver_model::open(const std::string& path, int flags, uint64_t& handle) {
@@ -157,11 +277,24 @@ void driver_model::release(uint64_t handle) {
   const auto it = open_files_.find(handle);
   if (it == open_files_.end()) return;
   log_.write("close " + file_name(it->second));
+  if (it->second.kind == node::device && (it->second.flags & O_ACCMODE) != O_RDONLY) {
+    frontend_state& fe = frontends_[static_cast<size_t>(it->second.slot)];
+    // dvb-core powers the LNB down once the last writer has gone.
+    if (--fe.writers == 0 && fe.lnb.set) log_lnb(fe, power_down(fe.lnb));
+  }
   open_files_.erase(it);
 }
 
 void driver_model::start(frontend_state& fe, const uint32_t (&bounds)[4]) {
-  if (fe.script->sweep) {
+  if (fe.lnb.set && !dish_.empty()) {
+    const std::vector<sweep_transponder> sweep = dish_.sweep(fe.lnb);
+    fe.steps = sweep_steps(sweep, bounds);
+    const auto setting = setting_of(fe.lnb, dish_.lnb());
+    log_.write("sweep on " + fe.name + " with " +
+               (setting ? setting_text(*setting) : std::string("the LNB unpowered")) +
+               ": " + std::to_string(fe.steps.size()) + " of " +
+               std::to_string(sweep.size()) + " transponders within the bounds");
+  } else if (fe.script->sweep) {
     fe.steps = sweep_steps(*fe.script->sweep, bounds);
     log_.write("sweep on " + fe.name + ": " + std::to_string(fe.steps.size()) +
                " of " + std::to_string(fe.script->sweep->size()) +
@@ -271,6 +404,7 @@ int driver_model::read(uint64_t handle, off_t offset, size_t size,
   const auto it = open_files_.find(handle);
   if (it == open_files_.end()) return -EBADF;
   open_file& file = it->second;
+  if (file.kind == node::device) return -EINVAL;
   const std::string name = file_name(file);
   if (offset == 0) {
     frontend_state& fe = frontends_[static_cast<size_t>(file.slot)];
@@ -304,6 +438,7 @@ int driver_model::write(uint64_t handle, const char* bytes, size_t size,
   const auto it = open_files_.find(handle);
   if (it == open_files_.end()) return -EBADF;
   const open_file& file = it->second;
+  if (file.kind == node::device) return -EINVAL;
   frontend_state& fe = frontends_[static_cast<size_t>(file.slot)];
   const std::string data(bytes, size);
   const size_t text_end = data.find_last_not_of('\0') + 1;

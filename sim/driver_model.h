@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/lnb_state.h"
 #include "sim/scenario.h"
 
 namespace blindscan_sim {
@@ -35,14 +36,17 @@ std::string open_flags_text(int flags);
 
 class driver_model {
  public:
-  enum class node { none, directory, control, result };
+  enum class node { none, directory, control, result, device };
   struct entry {
     node kind = node::none;
     int slot = -1;  // which frontend, for files and frontend directories
   };
 
-  // `now_ms` is a monotonic clock in milliseconds.
-  driver_model(scenario s, access_log& log, std::function<int64_t()> now_ms);
+  // `now_ms` is a monotonic clock in milliseconds. The frontends' devices
+  // are adapter `adapter`'s; with a non-empty `lnb_dish`, a scan on a
+  // frontend whose LNB was set serves what the dish shows through it.
+  driver_model(scenario s, access_log& log, std::function<int64_t()> now_ms,
+               int32_t adapter = 0, dish lnb_dish = {});
 
   // Paths are relative to the mount point: "/", "/frontend", "/frontend/0",
   // "/frontend/0/bs_ctrl", "/frontend/0/bs_info".
@@ -57,6 +61,16 @@ class driver_model {
   int write(uint64_t handle, const char* bytes, size_t size, off_t offset,
             size_t& accepted);
   void release(uint64_t handle);
+  // The frontend devices, relative to where /dev/dvb is mounted: "/",
+  // "/adapterN", "/adapterN/frontendF". Opening one for writing while a
+  // writer holds it is EBUSY; read and write of a device are EINVAL.
+  entry find_device(const std::string& path) const;
+  std::vector<std::string> list_devices(const std::string& path) const;
+  int open_device(const std::string& path, int flags, uint64_t& handle);
+  // A frontend ioctl: `value` is the argument of those without a size in
+  // the command, `data` the argument's bytes of the others. 0 or a negative
+  // errno; EPERM for a command that writes through a read-only open.
+  int ioctl(uint64_t handle, unsigned int command, uint64_t value, void* data);
   // A refused attempt to create a file, or a truncation; logged.
   void note(const std::string& event) { log_.write(event); }
 
@@ -78,6 +92,8 @@ class driver_model {
     read_fault fault[2] = {read_fault::eio, read_fault::eio};
     int32_t hidden_polls = 0;
     bool visible[3] = {true, true, true};  // control, result, frontend
+    lnb_state lnb;
+    int32_t writers = 0;  // of its device
   };
   struct open_file {
     int slot;
@@ -91,10 +107,14 @@ class driver_model {
   void apply(frontend_state& fe, const step& s);
   std::string read_now(frontend_state& fe, node kind, int& error);
   std::string file_name(const open_file& file) const;
+  std::string device_name(const frontend_state& fe) const;
+  void log_lnb(const frontend_state& fe, const lnb_command& command);
 
   scenario scenario_;
   access_log& log_;
   std::function<int64_t()> now_ms_;
+  int32_t adapter_;
+  dish dish_;
   std::vector<frontend_state> frontends_;
   std::map<uint64_t, open_file> open_files_;
   uint64_t next_handle_ = 1;
