@@ -374,14 +374,13 @@ void known_list::set_name(std::string_view text, bool xml_escaped) {
 
 known_verdict read_known(std::string_view text, const int32_t* position_tenths,
                          known_list& list) {
-  // The kind is told after a byte-order mark, which each reader then judges.
-  const size_t mark = text.size() >= 3 && text[0] == '\xef' && text[1] == '\xbb' &&
-                              text[2] == '\xbf'
-                          ? 3
-                          : 0;
-  const size_t first = text.find_first_not_of(" \t\r\n", mark);
+  // The kind is told after a byte-order mark, which each reader then judges;
+  // UTF-16's is only a satellites.xml's, which the XML reader refuses.
+  const byte_order_mark mark = byte_order_mark_of(text);
+  const size_t first = text.find_first_not_of(" \t\r\n", mark == byte_order_mark::utf8 ? 3 : 0);
   known_verdict verdict;
-  if (first != std::string_view::npos && text[first] == '<') {
+  if (mark == byte_order_mark::utf16 ||
+      (first != std::string_view::npos && text[first] == '<')) {
     verdict = read_satellites_xml(text, position_tenths, list);
   } else {
     dvbv5_known reader(list);

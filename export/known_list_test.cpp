@@ -194,6 +194,10 @@ TEST(KnownList, TellsTheKindsApartAfterAByteOrderMark) {
        known_problem::none, ""},
       {"DVBv5", mark + kChannels, known_problem::malformed,
        "a byte-order mark, which no DVBv5 channel file starts with"},
+      {"satellites.xml in UTF-16", std::string("\xff\xfe<\0?\0", 6) + "x",
+       known_problem::malformed,
+       "UTF-16 (its byte-order mark), which is not read: only UTF-8, "
+       "ISO-8859-1 and US-ASCII are"},
   };
   for (const Case& c : cases) {
     auto list = std::make_unique<known_list>();
