@@ -599,27 +599,36 @@ TEST_F(Export, StopSignalsThatCannotBeWatchedEndTheRunWithAMessage) {
   EXPECT_EQ(written, "");
 }
 
-// The report lines of Astra 23.5E's Ku low and high band scans in both
-// polarisations, as the simulated driver serves them (its printed sweeps,
-// formatted by the tool's own formatter).
-std::vector<std::string> astra_lines() {
+// The report lines of a satellite's list as the simulated driver sweeps it
+// in both polarisations of one LNB band (exact: the list's own values,
+// nothing missed), formatted by the tool's own formatter.
+std::vector<std::string> swept_lines(const std::string& list, bool high_band, bool exact) {
   std::vector<std::string> lines;
-  for (const bool high_band : {false, true}) {
-    for (const bool vertical : {false, true}) {
-      const command_output sweep = run_command(
-          {sim_binary(), "--satellite", "/usr/share/dvb/dvb-s/Astra-23.5E", "--lnb",
-           high_band ? "ku-high" : "ku-low", "--polarisation",
-           vertical ? "vertical" : "horizontal", "--print-sweep"});
-      EXPECT_EQ(sweep.status, 0) << sweep.err;
-      blindscan::scan_settings settings;
-      settings.vertical = vertical;
-      settings.high_band = high_band;
-      for (const timed_line& result : sweep.lines) {
-        blindscan::bs_result r;
-        blindscan::parse_bs_result(result.text.c_str(), r);
-        lines.push_back(blindscan::format_report_line(settings, r).text);
-      }
+  for (const bool vertical : {false, true}) {
+    std::vector<std::string> args = {sim_binary(), "--satellite", list, "--lnb",
+                                     high_band ? "ku-high" : "ku-low", "--polarisation",
+                                     vertical ? "vertical" : "horizontal", "--print-sweep"};
+    if (exact) args.push_back("--exact");
+    const command_output sweep = run_command(args);
+    EXPECT_EQ(sweep.status, 0) << sweep.err;
+    blindscan::scan_settings settings;
+    settings.vertical = vertical;
+    settings.high_band = high_band;
+    for (const timed_line& result : sweep.lines) {
+      blindscan::bs_result r;
+      blindscan::parse_bs_result(result.text.c_str(), r);
+      lines.push_back(blindscan::format_report_line(settings, r).text);
     }
+  }
+  return lines;
+}
+
+// The report lines of Astra 23.5E's Ku low and high band scans in both
+// polarisations, as the simulated driver serves them.
+std::vector<std::string> astra_lines() {
+  std::vector<std::string> lines = swept_lines("/usr/share/dvb/dvb-s/Astra-23.5E", false, false);
+  for (std::string& line : swept_lines("/usr/share/dvb/dvb-s/Astra-23.5E", true, false)) {
+    lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -917,27 +926,6 @@ TEST_F(Export, ChangesOfARealSatelliteAreFoundThroughAScan) {
   }
 }
 
-// The report lines of a satellite's list as the simulated driver serves
-// them exactly (the list's own values, nothing missed), in both
-// polarisations of one LNB band, formatted by the tool's own formatter.
-std::vector<std::string> exact_lines(const std::string& list, bool high_band) {
-  std::vector<std::string> lines;
-  for (const bool vertical : {false, true}) {
-    const command_output sweep = run_command(
-        {sim_binary(), "--satellite", list, "--lnb", high_band ? "ku-high" : "ku-low",
-         "--polarisation", vertical ? "vertical" : "horizontal", "--exact", "--print-sweep"});
-    EXPECT_EQ(sweep.status, 0) << sweep.err;
-    blindscan::scan_settings settings;
-    settings.vertical = vertical;
-    settings.high_band = high_band;
-    for (const timed_line& result : sweep.lines) {
-      blindscan::bs_result r;
-      blindscan::parse_bs_result(result.text.c_str(), r);
-      lines.push_back(blindscan::format_report_line(settings, r).text);
-    }
-  }
-  return lines;
-}
 
 // Debian's Anik F3 list, whose DVB-S carriers are turbo-coded 8PSK as on
 // several North American satellites, swept exactly: compared with the list
@@ -949,7 +937,7 @@ TEST_F(Export, ARealListOfTurboCoded8pskComparedWithItsExactSweepChangesNothing)
   need("dvb-format-convert", "dvb-tools");
   need("xmllint", "libxml2-utils");
   const std::string anik = "/usr/share/dvb/dvb-s/Anik-F3-119.0W";
-  const std::vector<std::string> lines = exact_lines(anik, true);
+  const std::vector<std::string> lines = swept_lines(anik, true, true);
   ASSERT_GT(lines.size(), 50u);
   const size_t turbo = static_cast<size_t>(std::count_if(
       lines.begin(), lines.end(), [](const std::string& line) {
