@@ -10,14 +10,31 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace blindscan_sim {
 
 namespace {
 
-driver_model& model() {
-  return *static_cast<driver_model*>(fuse_get_context()->private_data);
+// The driver's files and its frontend devices are two mounts, each served by
+// a thread of its own; the model sees one request at a time.
+std::mutex serving;
+
+struct mount_context {
+  driver_model* model;
+  bool devices;  // the /dev/dvb tree instead of /proc/stb
+};
+
+mount_context& context() {
+  return *static_cast<mount_context*>(fuse_get_context()->private_data);
+}
+
+driver_model& model() { return *context().model; }
+
+driver_model::entry find(const char* path) {
+  return context().devices ? model().find_device(path) : model().find(path);
 }
 
 void* init(fuse_conn_info*, fuse_config* config) {
@@ -29,8 +46,9 @@ void* init(fuse_conn_info*, fuse_config* config) {
 }
 
 int getattr(const char* path, struct stat* st, fuse_file_info*) {
+  const std::lock_guard<std::mutex> hold(serving);
   std::memset(st, 0, sizeof *st);
-  const driver_model::entry e = model().find(path);
+  const driver_model::entry e = find(path);
   switch (e.kind) {
     case driver_model::node::none:
       return -ENOENT;
@@ -44,6 +62,9 @@ int getattr(const char* path, struct stat* st, fuse_file_info*) {
     case driver_model::node::result:
       st->st_mode = S_IFREG | 0444;
       break;
+    case driver_model::node::device:
+      st->st_mode = S_IFREG | 0666;
+      break;
   }
   st->st_nlink = 1;
   st->st_uid = getuid();
@@ -53,24 +74,30 @@ int getattr(const char* path, struct stat* st, fuse_file_info*) {
 
 int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
             fuse_file_info*, fuse_readdir_flags) {
-  if (model().find(path).kind != driver_model::node::directory) return -ENOENT;
+  const std::lock_guard<std::mutex> hold(serving);
+  if (find(path).kind != driver_model::node::directory) return -ENOENT;
   fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags{});
   fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags{});
-  for (const std::string& name : model().list(path)) {
+  for (const std::string& name :
+       context().devices ? model().list_devices(path) : model().list(path)) {
     fill(buffer, name.c_str(), nullptr, 0, fuse_fill_dir_flags{});
   }
   return 0;
 }
 
 int open(const char* path, fuse_file_info* fi) {
+  const std::lock_guard<std::mutex> hold(serving);
   uint64_t handle = 0;
-  const int status = model().open(path, fi->flags, handle);
+  const int status = context().devices
+                         ? model().open_device(path, fi->flags, handle)
+                         : model().open(path, fi->flags, handle);
   fi->fh = handle;
   fi->direct_io = 1;
   return status;
 }
 
 int create(const char* path, mode_t, fuse_file_info* fi) {
+  const std::lock_guard<std::mutex> hold(serving);
   model().note(std::string("create refused ") + (path + 1) + " " +
                open_flags_text(fi->flags));
   return -EACCES;
@@ -78,6 +105,7 @@ int create(const char* path, mode_t, fuse_file_info* fi) {
 
 int read(const char*, char* buffer, size_t size, off_t offset,
          fuse_file_info* fi) {
+  const std::lock_guard<std::mutex> hold(serving);
   std::string text;
   const int status = model().read(fi->fh, offset, size, text);
   if (status != 0) return status;
@@ -87,20 +115,34 @@ int read(const char*, char* buffer, size_t size, off_t offset,
 
 int write(const char*, const char* bytes, size_t size, off_t offset,
           fuse_file_info* fi) {
+  const std::lock_guard<std::mutex> hold(serving);
   size_t accepted = 0;
   const int status = model().write(fi->fh, bytes, size, offset, accepted);
   return status != 0 ? status : static_cast<int>(accepted);
 }
 
 int truncate(const char* path, off_t size, fuse_file_info*) {
+  const std::lock_guard<std::mutex> hold(serving);
   model().note(std::string("truncate ") + (path + 1) + " to " +
                std::to_string(size));
   return 0;
 }
 
 int release(const char*, fuse_file_info* fi) {
+  const std::lock_guard<std::mutex> hold(serving);
   model().release(fi->fh);
   return 0;
+}
+
+// FUSE hands over the ioctls whose argument's size is in the command: those
+// without a size bring their value in `arg`, the others their bytes in
+// `data`. A 32-bit caller's frontend commands have the same layout.
+int ioctl(const char*, unsigned int command, void* arg, fuse_file_info* fi,
+          unsigned int flags, void* data) {
+  const std::lock_guard<std::mutex> hold(serving);
+  if ((flags & FUSE_IOCTL_DIR) != 0 || !context().devices) return -ENOTTY;
+  return model().ioctl(fi->fh, command,
+                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(arg)), data);
 }
 
 fuse_operations operations() {
@@ -114,13 +156,14 @@ fuse_operations operations() {
   ops.write = write;
   ops.truncate = truncate;
   ops.release = release;
+  ops.ioctl = ioctl;
   return ops;
 }
 
 }  // namespace
 
-fuse* mount_driver(driver_model& driver, const std::string& mount_point,
-                   std::string& problem) {
+static fuse* mount_tree(driver_model& driver, bool devices,
+                 const std::string& mount_point, std::string& problem) {
   if (access("/dev/fuse", R_OK | W_OK) != 0) {
     problem = std::string("cannot open /dev/fuse: ") + std::strerror(errno) +
               " (the simulator needs FUSE, Debian package fuse3, and "
@@ -133,7 +176,11 @@ fuse* mount_driver(driver_model& driver, const std::string& mount_point,
   char fsname[] = "fsname=blindscan-sim,subtype=blindscan-sim";
   char* argv[] = {name, option, fsname, nullptr};
   fuse_args args = FUSE_ARGS_INIT(3, argv);
-  fuse* filesystem = fuse_new(&args, &ops, sizeof ops, &driver);
+  // One mount of each tree, for the process's life.
+  static mount_context files{nullptr, false}, device_files{nullptr, true};
+  mount_context* served = devices ? &device_files : &files;
+  served->model = &driver;
+  fuse* filesystem = fuse_new(&args, &ops, sizeof ops, served);
   fuse_opt_free_args(&args);
   if (filesystem == nullptr) {
     problem = "cannot set up FUSE";
@@ -145,6 +192,16 @@ fuse* mount_driver(driver_model& driver, const std::string& mount_point,
     return nullptr;
   }
   return filesystem;
+}
+
+fuse* mount_driver(driver_model& driver, const std::string& mount_point,
+                   std::string& problem) {
+  return mount_tree(driver, false, mount_point, problem);
+}
+
+fuse* mount_devices(driver_model& driver, const std::string& mount_point,
+                    std::string& problem) {
+  return mount_tree(driver, true, mount_point, problem);
 }
 
 void serve_driver(fuse* filesystem) { fuse_loop(filesystem); }

@@ -15,6 +15,10 @@ namespace blindscan_sim {
 // Lookups and attributes are never cached, and every read reaches the model.
 fuse* mount_driver(driver_model& driver, const std::string& mount_point,
                    std::string& problem);
+// Mounts `driver`'s frontend devices ("adapterN/frontendF") at
+// `mount_point`, such as /dev/dvb; their ioctls reach the model.
+fuse* mount_devices(driver_model& driver, const std::string& mount_point,
+                    std::string& problem);
 // Serves requests until the filesystem is unmounted or told to exit.
 void serve_driver(fuse* filesystem);
 // Makes serve_driver return; then destroy_driver frees the filesystem.

@@ -58,6 +58,30 @@ bool enter_namespaces(std::string& problem) {
   return true;
 }
 
+// Links each entry of `real` into `dir`, and makes an empty `own` there
+// instead of the real one.
+bool link_entries(const std::string& real, const std::string& dir,
+                  const std::string& own, std::string& problem) {
+  DIR* listing = opendir(real.c_str());
+  if (listing == nullptr) {
+    problem = why(("cannot list the real " + dir).c_str());
+    return false;
+  }
+  // One thread lists this directory; readdir_r is deprecated.
+  // cppcheck-suppress readdirCalled
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || name == own) continue;
+    symlink((real + "/" + name).c_str(), (dir + "/" + name).c_str());
+  }
+  closedir(listing);
+  if (mkdir((dir + "/" + own).c_str(), 0755) != 0) {
+    problem = why(("cannot make " + dir + "/" + own).c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool enter_private_proc(private_proc& proc, std::string& problem) {
@@ -78,24 +102,22 @@ bool enter_private_proc(private_proc& proc, std::string& problem) {
     problem = why("cannot lay out a private /proc");
     return false;
   }
-  DIR* dir = opendir(staging);
-  if (dir == nullptr) {
-    problem = why("cannot list the real /proc");
+  return link_entries(proc.real_proc, "/proc", "stb", problem);
+}
+
+bool enter_private_dev(private_proc& proc, std::string& problem) {
+  char staging[] = "/tmp/blindscan-sim-dev.XXXXXX";
+  if (mkdtemp(staging) == nullptr) {
+    problem = why("cannot make a staging directory");
     return false;
   }
-  // One thread lists this directory; readdir_r is deprecated.
-  // cppcheck-suppress readdirCalled
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == ".." || name == "stb") continue;
-    symlink((proc.real_proc + "/" + name).c_str(), ("/proc/" + name).c_str());
-  }
-  closedir(dir);
-  if (mkdir("/proc/stb", 0755) != 0) {
-    problem = why("cannot make /proc/stb");
+  proc.real_dev = staging;
+  if (mount("/dev", staging, nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+      mount("blindscan-sim-dev", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0) {
+    problem = why("cannot lay out a private /dev");
     return false;
   }
-  return true;
+  return link_entries(proc.real_dev, "/dev", "dvb", problem);
 }
 
 void link_own_proc_entry(const private_proc& proc) {
@@ -117,6 +139,10 @@ void leave_private_proc(const private_proc& proc) {
   umount2("/proc", MNT_DETACH);
   umount2(proc.real_proc.c_str(), MNT_DETACH);
   rmdir(proc.real_proc.c_str());
+  if (proc.real_dev.empty()) return;
+  umount2("/dev", MNT_DETACH);
+  umount2(proc.real_dev.c_str(), MNT_DETACH);
+  rmdir(proc.real_dev.c_str());
 }
 
 }  // namespace blindscan_sim
