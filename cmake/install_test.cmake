@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The blindscan authors
 # Installs a build tree into a scratch prefix, component by component, and
 # checks that each component brings exactly its files.
-# Usage: cmake -DBUILD=dir -DPREFIX=dir [-DCOMPONENTS=tool,export,sim]
+# Usage: cmake -DBUILD=dir -DPREFIX=dir [-DCOMPONENTS=tool,export,satellite,sim]
 #   [-DTARGET=preset] -P install_test.cmake
 # With PRESET, BUILD is a receiver build, skipped when it was never built.
 if(PRESET)
@@ -14,11 +14,12 @@ if(PRESET)
   endif()
 endif()
 if(NOT COMPONENTS)
-  set(COMPONENTS tool export sim)
+  set(COMPONENTS tool export satellite sim)
 endif()
 string(REPLACE "," ";" COMPONENTS "${COMPONENTS}")
 set(expected_tool "bin/blindscan;share/man/man1/blindscan.1")
 set(expected_export "bin/blindscan-export;share/man/man1/blindscan-export.1")
+set(expected_satellite "bin/blindscan-satellite;share/man/man1/blindscan-satellite.1")
 set(expected_sim "bin/blindscan-sim;share/man/man1/blindscan-sim.1")
 file(REMOVE_RECURSE ${PREFIX})
 foreach(component ${COMPONENTS})

@@ -34,6 +34,21 @@ bool report_result(const scan_settings& settings, const frontend_paths& paths,
 
 }  // namespace
 
+bool poll_once(const scan_settings& settings, const frontend_paths& paths,
+               system_interface& system, poll_state& state) {
+  const int fd = system.open_for_reading(paths.control_path);
+  if (fd < 0) return false;
+  driver_text text;
+  read_text(system, fd, text);
+  system.close(fd);
+  parse_bs_status(text, state.status);
+  if (state.status.result_counter != state.last_counter &&
+      report_result(settings, paths, system)) {
+    state.last_counter = state.status.result_counter;
+  }
+  return true;
+}
+
 int poll_scan(const scan_settings& settings, const frontend_paths& paths,
               system_interface& system) {
   bs_status status;

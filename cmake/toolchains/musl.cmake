@@ -33,13 +33,24 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
   OUTPUT_VARIABLE gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(libstdcxx /usr/${BLINDSCAN_TRIPLE}/include/c++/${gcc_version})
 
+# The kernel's user-space headers of the target (linux/, asm/ and
+# asm-generic/ from Debian's cross package, nothing of its glibc), for the
+# frontend device's ioctls; musl ships none.
+set(kernel_headers ${musl}/kernel-headers)
+foreach(dir linux asm asm-generic)
+  if(NOT EXISTS ${kernel_headers}/${dir})
+    file(MAKE_DIRECTORY ${kernel_headers})
+    file(CREATE_LINK /usr/${BLINDSCAN_TRIPLE}/include/${dir} ${kernel_headers}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
 # Headers: libstdc++'s (header-only parts; the library is not linked), then
-# musl's in place of glibc's. libstdc++'s configuration for the target tests
+# musl's in place of glibc's, then the kernel's. libstdc++'s configuration for the target tests
 # glibc's version with __GLIBC_PREREQ, which musl does not define.
 string(JOIN " " CMAKE_CXX_FLAGS_INIT ${BLINDSCAN_CPU_FLAGS}
   -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
   -nostdinc -isystem ${libstdcxx} -isystem ${libstdcxx}/${BLINDSCAN_TRIPLE}
-  -isystem ${musl}/include -isystem ${gcc_include}
+  -isystem ${musl}/include -isystem ${kernel_headers} -isystem ${gcc_include}
   "'-D__GLIBC_PREREQ(major,minor)=0'")
 
 # Links musl's start files and libc.a, and libgcc for what the compiler
