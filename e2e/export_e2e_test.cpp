@@ -879,7 +879,8 @@ TEST_F(Export, ChangesOfARealSatelliteAreFoundThroughAScan) {
       } else {
         EXPECT_EQ(f[2], "12565000") << line;
         EXPECT_EQ(f[4] + " " + f[5], "DVB-S2 8PSK") << line;
-        const std::string tail = " DVB-S -> DVB-S2, QPSK -> 8PSK\n";
+        // The list gives no modulation for it: unknown, so no change of it.
+        const std::string tail = " DVB-S -> DVB-S2\n";
         EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail) << line;
       }
     } else {
@@ -1005,6 +1006,64 @@ TEST_F(Export, ARealListOfTurboCoded8pskComparedWithItsExactSweepChangesNothing)
       if (line.rfind("offset ", 0) != 0 && !beyond_any_scan) unexpected += line;
     }
     EXPECT_EQ(unexpected, "") << c.name;
+  }
+}
+
+// Real lists hold distinct carriers that overlap: Eutelsat 16A's 11,041 MHz
+// at 4,167 kS/s beside 11,043 MHz at 7,120, EchoStar 14's spot beams at one
+// frequency with 20,000 and 21,500 kS/s, Eutelsat 8 West B's narrow
+// carriers under a wide one's band. Each such list swept exactly in both Ku
+// bands keeps every carrier the sweep served in its DVBv5 file, once (the
+// bands' overlap, and a carrier the list gives twice with its rate 1 or 2 MHz
+// apart), and compared with itself has nothing new or changed. Gone is only
+// what no scan here finds: another spot beam's carrier at a frequency the
+// sweep served (the simulator serves a frequency's first entry, as one place
+// receives one beam), 16APSK and 32APSK (a report line has no word for them,
+// so the simulator serves none) or beyond the tool's symbol rates.
+TEST_F(Export, RealListsOfOverlappingCarriersComparedWithTheirExactSweepsChangeNothing) {
+  struct Case {
+    const char* name;
+    size_t listed_twice;  // served twice, a carrier the list gives twice
+  };
+  const Case cases[] = {
+      {"EchoStar-14-119.0W", 0},
+      {"Eutelsat-16A-16.0E", 2},  // 11,595/11,596 and 12,604/12,606 MHz at 30,000
+      {"Amos-4.0W", 0},
+      {"Astra-2F-28.2E", 0},
+      {"Eutelsat-8-West-B-8.0W", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string list = std::string("/usr/share/dvb/dvb-s/") + c.name;
+    std::vector<std::string> lines = swept_lines(list, false, true);
+    for (std::string& line : swept_lines(list, true, true)) lines.push_back(std::move(line));
+    ASSERT_GT(lines.size(), 10u) << c.name;
+    const std::set<std::string> distinct(lines.begin(), lines.end());
+    std::set<std::pair<std::string, std::string>> served;  // polarisation, kHz
+    for (const std::string& line : lines) {
+      const std::vector<std::string> f = fields_of(line);
+      served.insert({f[1].substr(0, 1), f[2]});
+    }
+
+    const std::string dvbv5 = text_of(export_lines(joined(lines), {}));
+    size_t blocks = 0;
+    for (size_t at = 0; (at = dvbv5.find("[CHANNEL]", at)) != std::string::npos; ++at) ++blocks;
+    EXPECT_EQ(blocks, distinct.size() - c.listed_twice) << c.name;
+
+    const command_output changes =
+        export_lines(joined(lines), {"--format", "changes", "--known", list});
+    ASSERT_EQ(changes.status, 0) << c.name << ": " << changes.err;
+    ASSERT_GE(changes.lines.size(), 1u) << c.name;
+    std::string unexpected;
+    for (size_t i = 1; i < changes.lines.size(); ++i) {
+      const std::string& line = changes.lines[i].text;
+      const std::vector<std::string> f = fields_of(line);
+      const bool not_here =
+          f.size() >= 6 && f[0] == "gone" &&
+          (std::stol(f[3]) > 45000 || served.count({f[1], f[2]}) > 0 || f[5] == "16APSK" ||
+           f[5] == "32APSK");
+      if (line.rfind("offset ", 0) != 0 && !not_here) unexpected += line;
+    }
+    EXPECT_EQ(unexpected, "") << c.name << ": " << changes.lines[0].text;
   }
 }
 

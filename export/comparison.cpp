@@ -22,10 +22,6 @@ constexpr uint64_t kNoPair = ~uint64_t{0};
 
 int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
 
-bool rates_close(int32_t known_rate, int32_t found_rate) {
-  return distance(known_rate, found_rate) * 50 <= known_rate;
-}
-
 bool within(const symbol_rate_range& rates, int32_t symbol_rate) {
   return symbol_rate >= int64_t{rates.low_ksyms} * 1000 &&
          symbol_rate <= int64_t{rates.high_ksyms} * 1000;
@@ -244,7 +240,7 @@ void comparison::estimate_offset() {
     int64_t next = 0;
     for (size_t rank = end; rank-- > first;) {
       const carrier& k = known_at(rank);
-      if (!rates_close(k.symbol_rate, f.symbol_rate)) continue;
+      if (!rates_agree(k.symbol_rate, f.symbol_rate)) continue;
       // The votes of offsets within the spread of this pair's.
       const int64_t offset = int64_t{f.frequency_khz} - k.frequency_khz;
       const int64_t last = offset + kVoteReach + kOffsetSpreadKhz;
@@ -284,7 +280,7 @@ void comparison::estimate_offset() {
     for (size_t rank = first_known_at(f.vertical, at - kOffsetSpreadKhz); rank < end; ++rank) {
       const carrier& k = known_at(rank);
       const int64_t offset = int64_t{f.frequency_khz} - k.frequency_khz;
-      if (!rates_close(k.symbol_rate, f.symbol_rate) ||
+      if (!rates_agree(k.symbol_rate, f.symbol_rate) ||
           distance(offset, 0) > kOffsetSearchKhz ||
           (paired && distance(offset, middle) >= distance(nearest, middle))) {
         continue;
@@ -330,7 +326,7 @@ uint64_t comparison::next_pair(size_t i, const round& r) {
     const size_t rank = take_below ? --below_[i] : above_[i]++;
     const size_t j = known_order_[rank];
     const carrier& k = (*known_)[j];
-    if (matched_[j] || (r.rates_close_only && !rates_close(k.symbol_rate, f.symbol_rate)) ||
+    if (matched_[j] || (r.rates_close_only && !rates_agree(k.symbol_rate, f.symbol_rate)) ||
         distance(admitted_at, k.frequency_khz) >
             r.slack_khz + match_tolerance_khz(k.symbol_rate)) {
       continue;

@@ -144,6 +144,41 @@ TEST(Comparison, ANarrowCarrierBesideAWideOneIsMatchedToTheNearer) {
   EXPECT_EQ(wide_only.c->count(difference::added), 0u);
 }
 
+// Listed carriers that overlap with other symbol rates are distinct
+// (Eutelsat 16A's 11,041 MHz at 4,167 kS/s beside 11,043 MHz at 7,120, one
+// frequency at 20,000 and 21,500 kS/s for two spot beams): each found one
+// matches its own, whichever of them the scan finds.
+TEST(Comparison, OverlappingListedCarriersEachMatchTheirOwn) {
+  struct Case {
+    const char* name;
+    std::vector<listed> known, found;
+    size_t gone;
+  };
+  const std::vector<listed> eutelsat = {{11041000, 4167000}, {11043000, 7120000}};
+  const std::vector<listed> beams = {{12224000, 20000000}, {12224000, 21500000}};
+  const Case cases[] = {
+      {"the wide one found", eutelsat, {{11043000, 7120000}}, 0},
+      {"the narrow one found", eutelsat, {{11041000, 4167000}}, 0},
+      {"both found, wide first", eutelsat, {{11043000, 7120000}, {11041000, 4167000}}, 0},
+      {"both found among others 300 kHz off",
+       {{10900000, 27500000}, {11041000, 4167000}, {11043000, 7120000}, {11200000, 27500000}},
+       {{10900300, 27500000}, {11041300, 4167000}, {11043300, 7120000}, {11200300, 27500000}},
+       0},
+      {"the narrow one gone among others",
+       {{10900000, 27500000}, {11041000, 4167000}, {11043000, 7120000}, {11200000, 27500000}},
+       shifted({{10900000, 27500000}, {11043000, 7120000}, {11200000, 27500000}}, 300), 1},
+      {"the 21,500 kS/s beam found", beams, {{12224000, 21500000}}, 0},
+      {"the 20,000 kS/s beam found", beams, {{12224000, 20000000}}, 0},
+  };
+  for (const Case& c : cases) {
+    const compared result = compare(c.known, c.found);
+    EXPECT_EQ(result.known->count(), c.known.size()) << c.name << ": every one listed is kept";
+    EXPECT_EQ(result.c->count(difference::added), 0u) << c.name << "\n" << result.changes();
+    EXPECT_EQ(result.c->count(difference::changed), 0u) << c.name << "\n" << result.changes();
+    EXPECT_EQ(result.c->count(difference::gone), c.gone) << c.name << "\n" << result.changes();
+  }
+}
+
 TEST(Comparison, BeyondItsCapacityFoundCarriersAreLeftOut) {
   compared s;
   ASSERT_EQ(read_known(channel_file({{11000000, 27500000}}), nullptr, *s.known).problem,
@@ -376,7 +411,7 @@ TEST(Comparison, RealMovesAreChanges) {
   const compared s = compare_real("Hotbird-13B-13.0E", -400, "Hotbird-13.0E");
   EXPECT_TRUE(s.c->has_offset()) << s.summary();
   EXPECT_NE(s.changes().find("\nchanged H 11677000 27500 DVB-S2 8PSK FEC_AUTO frequency "
-                             "11677000 -> 11681000, DVB-S -> DVB-S2, QPSK -> 8PSK\n"),
+                             "11677000 -> 11681000, DVB-S -> DVB-S2\n"),
             std::string::npos)
       << s.changes();
 }
@@ -395,7 +430,7 @@ TEST(Comparison, CarriersOutsideTheSymbolRatesAreNotGone) {
   EXPECT_EQ(s.changes(),
             "# test: 4 found, 7 known in range, 0 new, 1 gone, 1 changed, "
             "2 outside the symbol rates, offset +0.000 MHz\noffset 0\n"
-            "gone H 11100000 30000 DVB-S QPSK FEC_AUTO\n"
+            "gone H 11100000 30000 DVB-S AUTO FEC_AUTO\n"
             "changed H 11310000 1000 DVB-S QPSK FEC_AUTO symbol rate 500 -> 1000\n");
   const compared unbounded = compare(known, found_carriers);
   EXPECT_EQ(unbounded.c->count(difference::gone), 3u);

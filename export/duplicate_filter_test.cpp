@@ -27,7 +27,13 @@ TEST(DuplicateFilter, SameCarrierWithinHalfTheSymbolRate) {
   // The first: 11,778 MHz horizontal at 27.5 Msym/s, 13,750 kHz either side.
   const Case cases[] = {
       {"same frequency", at(false, 11778000, 27500000), true},
-      {"same frequency, other symbol rate", at(false, 11778000, 2000000), true},
+      {"same frequency, a symbol rate of another carrier (a spot beam)",
+       at(false, 11778000, 2000000), false},
+      {"the Ku low band's estimate of the high band's carrier (0.05 %)",
+       at(false, 11778100, 27486250), true},
+      {"symbol rates 2 % apart", at(false, 11778000, 26950000), true},
+      {"symbol rates more than 2 % apart", at(false, 11778000, 26949999), false},
+      {"same frequency, 21,500 beside 20,000 kS/s", at(false, 11778000, 29562500), false},
       {"other polarisation", at(true, 11778000, 27500000), false},
       {"3 MHz off, as a second LNB's oscillator gives it",
        at(false, 11781000, 27500000), true},
@@ -38,7 +44,7 @@ TEST(DuplicateFilter, SameCarrierWithinHalfTheSymbolRate) {
       {"a narrow carrier in the band, the first outside its own",
        at(false, 11780000, 2000000), false},
       {"a narrow carrier within its own band of the first",
-       at(false, 11778999, 2000000), true},
+       at(false, 11778999, 2000000), false},
       {"a wide carrier whose band covers the first",
        at(false, 11800000, 45000000), false},
   };
@@ -46,6 +52,27 @@ TEST(DuplicateFilter, SameCarrierWithinHalfTheSymbolRate) {
     auto filter = std::make_unique<duplicate_filter>();
     EXPECT_FALSE(filter->seen_before(at(false, 11778000, 27500000))) << c.name;
     EXPECT_EQ(filter->seen_before(c.later), c.duplicate) << c.name;
+  }
+}
+
+// Published lists hold distinct carriers that overlap, with other symbol
+// rates: Eutelsat 16A's 11,041 MHz at 4,167 kS/s beside 11,043 MHz at 7,120.
+TEST(DuplicateFilter, OverlappingCarriersOfOtherSymbolRatesAreDistinct) {
+  struct Case {
+    const char* name;
+    found_transponder first, later;
+  };
+  const Case cases[] = {
+      {"narrow, then wide", at(false, 11041000, 4167000), at(false, 11043000, 7120000)},
+      {"wide, then narrow", at(false, 11043000, 7120000), at(false, 11041000, 4167000)},
+      {"one frequency, 20,000 then 21,500 kS/s", at(true, 12224000, 20000000),
+       at(true, 12224000, 21500000)},
+  };
+  for (const Case& c : cases) {
+    auto filter = std::make_unique<duplicate_filter>();
+    EXPECT_FALSE(filter->seen_before(c.first)) << c.name;
+    EXPECT_FALSE(filter->seen_before(c.later)) << c.name;
+    EXPECT_TRUE(filter->seen_before(c.later)) << c.name << ": the same again";
   }
 }
 

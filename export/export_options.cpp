@@ -148,7 +148,9 @@ options_verdict parse_export_options(int argc, const char* const* argv,
     return {options_problem::known_needed, "--format changes"};
   }
   if (options.known != nullptr && !compares) {
-    return {options_problem::known_unused, options.known};
+    return {options_problem::known_unused, options.format == output_format::satellites_xml
+                                               ? "--format satellites-xml"
+                                               : "--format dvbv5"};
   }
   if (options.has_range && options.known == nullptr) {
     return {options_problem::range_unused, "--range"};

@@ -19,6 +19,7 @@
 #include "export/dvbv5_entry.h"
 #include "export/report_reader.h"
 #include "export/satellites_xml.h"
+#include "export/xml_reader.h"
 
 namespace blindscan_export {
 
@@ -122,8 +123,10 @@ decimal_text unsigned_decimal(uint64_t value) {
   return decimal;
 }
 
-// "blindscan-export: 12: why ('FIELD')\n", with control characters of the
-// field shown as '?'.
+// "blindscan-export: 12: why ('FIELD')\n", with what a terminal could take
+// for a command, or is no character, shown as '?': a control character
+// (below 0x20, DEL, U+0080 to U+009F such as the 8-bit CSI) as one, a byte
+// that is not part of UTF-8 text XML takes each.
 message line_message(uint64_t line_number, const line_verdict& verdict) {
   message m{};
   blindscan::text_builder text(m.text);
@@ -132,10 +135,22 @@ message line_message(uint64_t line_number, const line_verdict& verdict) {
       .append(": ")
       .append(describe(verdict.problem));
   if (!verdict.field.empty()) {
+    char raw[kMaxLineLength + 1] = {};
+    const size_t size = verdict.field.size() < kMaxLineLength ? verdict.field.size()
+                                                              : kMaxLineLength;
+    std::memcpy(raw, verdict.field.data(), size);
     char field[kMaxLineLength + 1] = {};
-    for (size_t i = 0; i < verdict.field.size() && i < kMaxLineLength; ++i) {
-      const auto c = static_cast<unsigned char>(verdict.field[i]);
-      field[i] = c < 0x20 || c == 0x7f ? '?' : verdict.field[i];
+    size_t used = 0;
+    for (size_t i = 0; i < size;) {
+      const auto* at = reinterpret_cast<const unsigned char*>(raw + i);
+      const size_t length = *at < 0x20 || *at == 0x7f ? 0 : xml_character_length(at);
+      const bool c1 = length == 2 && at[0] == 0xc2 && at[1] < 0xa0;
+      if (length == 0 || c1) {
+        field[used++] = '?';
+        i += c1 ? 2 : 1;
+        continue;
+      }
+      for (size_t k = 0; k < length; ++k) field[used++] = raw[i++];
     }
     text.append(" ('").append(field).append("')");
   }

@@ -108,11 +108,36 @@ TEST(ExportRun, SkipsBadLinesWithTheirNumberAndKeepsTheRest) {
   EXPECT_TRUE(r.outcome.lines_skipped);
 }
 
+// A quoted field shows '?' for what a terminal could take for a command or
+// what is no UTF-8 character: control characters (C0, DEL and the C1 ones,
+// such as the 8-bit CSI 0x9b some terminals obey, one '?' each) and each
+// byte that is not part of a UTF-8 character XML takes.
 TEST(ExportRun, ControlCharactersInAMessageAreMasked) {
-  const run_result r = run({}, "\x1b[2J\n");
-  EXPECT_EQ(r.err,
-            "blindscan-export: 1: not a report line (it does not begin with "
-            "OK) ('?[2J')\n");
+  struct Case {
+    const char* name;
+    std::string field, shown;
+  };
+  const Case cases[] = {
+      {"ESC", "\x1b[2J", "?[2J"},
+      {"DEL and a tab", "a\x7f\tb", "a??b"},
+      {"an 8-bit CSI byte", "X\x1b[31mRED\x9b" "31m", "X?[31mRED?31m"},
+      {"U+009B, the C1 CSI in UTF-8", "X\xc2\x9b" "31m", "X?31m"},
+      {"U+0085 and U+009F", "\xc2\x85\xc2\x9f", "??"},
+      {"U+00A0 and accents are text", "\xc2\xa0Sim\xc3\xb3n\xe2\x82\xac",
+       "\xc2\xa0Sim\xc3\xb3n\xe2\x82\xac"},
+      {"a lone continuation byte", "a\x80" "b", "a?b"},
+      {"a cut sequence", "a\xe2\x82", "a??"},
+      {"an overlong slash", "\xc0\xaf", "??"},
+      {"a surrogate", "\xed\xa0\x80", "???"},
+      {"bytes never in UTF-8", "\xfe\xff", "??"},
+  };
+  for (const Case& c : cases) {
+    const run_result r = run({}, c.field + "\n");
+    EXPECT_EQ(r.err,
+              "blindscan-export: 1: not a report line (it does not begin with OK) ('" +
+                  c.shown + "')\n")
+        << c.name;
+  }
 }
 
 TEST(ExportRun, ALastLineWithoutNewlineCounts) {
@@ -352,7 +377,12 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
        nullptr,
        "# test: 5 found, 5 known in range, 0 new, 0 gone, 1 changed, offset +0.000 MHz\n"
        "offset 0\nchanged H 11200000 27500 DVB-S2 8PSK FEC_2_3 DVB-S -> DVB-S2, "
-       "QPSK -> 8PSK, FEC_3_4 -> FEC_2_3\n"},
+       "FEC_3_4 -> FEC_2_3\n"},
+      {"a DVB-S modulation the list does not give is no change (turbo-coded 8PSK)",
+       found_as_known(0, " 11200000 ") +
+           report("H", 11200000, 27500000, "DVB-S", "FEC_3_4", "8PSK"),
+       nullptr,
+       "# test: 5 found, 5 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
       {"AUTO on either side is no change",
        found_as_known(0, " 11200000 ") + report("H", 11200000, 27500000, "DVB-S", "FEC_AUTO"),
        nullptr,
@@ -364,7 +394,7 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
       {"a gone carrier at the range's edge", found_as_known(0, " 10800000 "),
        "10800-11300",
        "# test: 4 found, 5 known in range, 0 new, 1 gone, 0 changed, offset +0.000 MHz\n"
-       "offset 0\ngone H 10800000 22000 DVB-S QPSK FEC_5_6\n"},
+       "offset 0\ngone H 10800000 22000 DVB-S AUTO FEC_5_6\n"},
       {"a carrier just beyond the range", found_as_known(0, " 10800000 "),
        "10800.001-11300",
        "# test: 4 found, 4 known in range, " + none + ", offset +0.000 MHz\noffset 0\n"},
@@ -380,10 +410,10 @@ TEST(ExportRun, ChangesAgainstAKnownList) {
        "10700-12750",
        "# test: 2 found, 5 known in range, 1 new, 4 gone, 0 changed, "
        "offset uncertain (1 carrier agrees on +0.000 MHz, 0 on another)\n"
-       "gone H 10800000 22000 DVB-S QPSK FEC_5_6\n"
-       "gone H 11200000 27500 DVB-S QPSK FEC_3_4\n"
+       "gone H 10800000 22000 DVB-S AUTO FEC_5_6\n"
+       "gone H 11200000 27500 DVB-S AUTO FEC_3_4\n"
        "gone H 11300000 2000 DVB-S2 QPSK FEC_AUTO\n"
-       "gone V 11100000 22000 DVB-S QPSK FEC_7_8\n"
+       "gone V 11100000 22000 DVB-S AUTO FEC_7_8\n"
        "new V 11150000 22000 DVB-S QPSK FEC_7_8\n"},
       {"nothing to estimate an offset from",
        report("H", 12500000, 30000000, "DVB-S2", "FEC_2_3", "8PSK"), nullptr,

@@ -56,16 +56,6 @@ modulation_kind dvbv5_modulation(std::string_view word) {
   return modulation_kind::unknown;
 }
 
-// The modulation a list gives is kept (turbo-coded DVB-S carriers are
-// 8PSK); a DVB-S carrier the list gives none for, or AUTO, is QPSK, its
-// system's own.
-carrier completed(carrier c) {
-  if (!c.dvb_s2 && c.modulation == modulation_kind::unknown) {
-    c.modulation = modulation_kind::qpsk;
-  }
-  return c;
-}
-
 class dvbv5_known : public dvbv5_sink {
  public:
   explicit dvbv5_known(known_list& list) : list_(list) {}
@@ -125,7 +115,7 @@ class dvbv5_known : public dvbv5_sink {
     if (!frequency_) return fail(block_line_, "a block without FREQUENCY");
     if (!symbol_rate_) return fail(block_line_, "a block without SYMBOL_RATE");
     if (!polarisation_) return fail(block_line_, "a block without POLARIZATION");
-    if (!list_.add(completed(current_))) {
+    if (!list_.add(current_)) {
       verdict_ = {known_problem::too_many, 0, block_line_, "", 0};
       return false;
     }
@@ -154,6 +144,15 @@ modulation_kind xml_modulation(int32_t code) {
     default:
       return modulation_kind::unknown;
   }
+}
+
+// An attribute's whole number. Values are text: a '+' before the digits,
+// or leading zeros, still give the number.
+bool read_attribute_number(std::string_view value, int32_t& number) {
+  if (value.size() > 1 && value[0] == '+' && value[1] >= '0' && value[1] <= '9') {
+    value.remove_prefix(1);
+  }
+  return blindscan::read_whole_decimal(value, number);
 }
 
 // Whether two positions in tenths of a degree east name the same place:
@@ -211,8 +210,13 @@ class xml_known : public xml_sink {
     ++satellites_;
     const xml_attribute* position = find(attributes, count, "position");
     int32_t tenths = 0;
-    if (position == nullptr || !blindscan::read_whole_decimal(position->value, tenths)) {
-      return fail(line, "a <sat> without a position in tenths of a degree");
+    if (position == nullptr) return fail(line, "a <sat> without a position");
+    // Beyond a full circle either way a position names no place.
+    if (!read_attribute_number(position->value, tenths) || tenths <= -kFullCircleTenths ||
+        tenths >= kFullCircleTenths) {
+      return fail(line,
+                  "a <sat> position that is not a whole number of tenths of a degree "
+                  "from -3599 to 3599");
     }
     if (position_ == nullptr && chosen_) return true;
     if (position_ != nullptr && !same_place(tenths, *position_)) return true;
@@ -238,7 +242,7 @@ class xml_known : public xml_sink {
     for (size_t k = 0; k < 6; ++k) {
       const xml_attribute* a = find(attributes, count, kNames[k]);
       if (a == nullptr) continue;
-      if (!blindscan::read_whole_decimal(a->value, values[k])) {
+      if (!read_attribute_number(a->value, values[k])) {
         return fail(line, "a <transponder> attribute that is not a number");
       }
     }
@@ -255,7 +259,7 @@ class xml_known : public xml_sink {
     if (c.fec == kFecAuto) c.fec = kNoCode;
     c.dvb_s2 = values[4] == 1;
     c.modulation = xml_modulation(values[5]);
-    if (!list_.add(completed(c))) {
+    if (!list_.add(c)) {
       verdict_ = {known_problem::too_many, 0, line, "", 0};
       return false;
     }

@@ -97,7 +97,8 @@ inline constexpr size_t kMaxKnownFileSize = size_t{16} * 1024 * 1024;
 // must hold one. Transponders of other delivery systems are left out;
 // circular polarisations count as the linear ones an LNB switches the same
 // way (left as horizontal, right as vertical). A modulation the list gives
-// is kept; a DVB-S carrier it gives none for (or AUTO) is QPSK.
+// is kept; one it does not give (or AUTO) is unknown, for DVB-S too: plain
+// QPSK by the standard, but turbo-coded 8PSK lists often leave it out.
 known_verdict read_known(std::string_view text, const int32_t* position_tenths,
                          known_list& list);
 

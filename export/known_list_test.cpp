@@ -75,7 +75,7 @@ TEST(KnownList, ReadsTheSatelliteBlocksOfAChannelFile) {
   // FEC_7_8 is 7, FEC_2_3 is 2; AUTO is not known; DVB-T is left out; the
   // second entry at 10758 MHz is the first one again; LEFT is horizontal.
   EXPECT_EQ(describe_all(*list),
-            "V 10758000 22000000 S QPSK 7\n"
+            "V 10758000 22000000 S AUTO 7\n"
             "H 11515000 27500000 S2 8PSK -\n"
             "H 12000000 30000000 S2 AUTO 2\n");
 }
@@ -105,7 +105,8 @@ TEST(KnownList, ReadsTheChosenSatOfASatellitesXml) {
 }
 
 // A modulation a list gives is kept, DVB-S too (turbo-coded 8PSK on North
-// American satellites); a DVB-S carrier without one, or AUTO, is QPSK.
+// American satellites); one it does not give, or AUTO, is unknown, DVB-S
+// too: such lists often leave it out.
 // DVBv5 words count in any case, as libdvbv5 reads them.
 TEST(KnownList, KeepsTheModulationTheListGives) {
   struct Case {
@@ -125,9 +126,9 @@ TEST(KnownList, KeepsTheModulationTheListGives) {
       {"DVB-S 8PSK", block("DELIVERY_SYSTEM = DVBS\nINNER_FEC = 2/3\nMODULATION = PSK/8\n"),
        "V 11715000 21500000 S 8PSK 2\n"},
       {"DVB-S without a modulation", block("DELIVERY_SYSTEM = DVBS\n"),
-       "V 11715000 21500000 S QPSK -\n"},
+       "V 11715000 21500000 S AUTO -\n"},
       {"DVB-S AUTO", block("DELIVERY_SYSTEM = DVBS\nMODULATION = AUTO\n"),
-       "V 11715000 21500000 S QPSK -\n"},
+       "V 11715000 21500000 S AUTO -\n"},
       {"DVB-S2 without a modulation", block("DELIVERY_SYSTEM = DVBS2\n"),
        "V 11715000 21500000 S2 AUTO -\n"},
       {"words in lower case",
@@ -141,10 +142,43 @@ TEST(KnownList, KeepsTheModulationTheListGives) {
       {"satellites.xml DVB-S 8PSK", sat("fec_inner='2' system='0' modulation='2'"),
        "V 11715000 21500000 S 8PSK 2\n"},
       {"satellites.xml DVB-S without a modulation", sat("system='0'"),
-       "V 11715000 21500000 S QPSK -\n"},
-      {"satellites.xml DVB-S AUTO", sat("modulation='0'"), "V 11715000 21500000 S QPSK -\n"},
+       "V 11715000 21500000 S AUTO -\n"},
+      {"satellites.xml DVB-S AUTO", sat("modulation='0'"), "V 11715000 21500000 S AUTO -\n"},
+      {"satellites.xml numbers with a '+'", sat("fec_inner='+2' system='+0' modulation='+2'"),
+       "V 11715000 21500000 S 8PSK 2\n"},
       {"satellites.xml DVB-S2 AUTO", sat("system='1' modulation='0'"),
        "V 11715000 21500000 S2 AUTO -\n"},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_unique<known_list>();
+    const known_verdict verdict = read_known(c.text, nullptr, *list);
+    ASSERT_EQ(verdict.problem, known_problem::none) << c.name << ": " << verdict.what;
+    EXPECT_EQ(describe_all(*list), c.read) << c.name;
+  }
+}
+
+// A list's carriers are one only when they overlap and their symbol rates
+// agree, as for the report lines: real lists hold distinct carriers that
+// overlap with other rates (Eutelsat 16A, EchoStar 14's spot beams).
+TEST(KnownList, KeepsOverlappingCarriersOfOtherSymbolRates) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* read;
+  };
+  const auto block = [](int32_t khz, int32_t rate) {
+    return "[C]\nDELIVERY_SYSTEM = DVBS2\nPOLARIZATION = HORIZONTAL\nFREQUENCY = " +
+           std::to_string(khz) + "\nSYMBOL_RATE = " + std::to_string(rate) + "\n";
+  };
+  const Case cases[] = {
+      {"11,041 MHz at 4,167 beside 11,043 at 7,120",
+       block(11041000, 4167000) + block(11043000, 7120000),
+       "H 11041000 4167000 S2 AUTO -\nH 11043000 7120000 S2 AUTO -\n"},
+      {"one frequency at 20,000 and 21,500 kS/s",
+       block(12224000, 20000000) + block(12224000, 21500000) + block(12224000, 21500000),
+       "H 12224000 20000000 S2 AUTO -\nH 12224000 21500000 S2 AUTO -\n"},
+      {"one carrier listed twice, rates 1 % apart",
+       block(11043000, 7120000) + block(11043500, 7190000), "H 11043000 7120000 S2 AUTO -\n"},
   };
   for (const Case& c : cases) {
     auto list = std::make_unique<known_list>();
@@ -268,6 +302,9 @@ TEST(KnownList, ChoosesAnyPositionAFileHolds) {
       {"-300", "30W", true},     {"-300", "330E", true},   {"3300", "30.0W", true},
       {"0", "0", true},          {"1800", "180W", true},   {"3599", "0.1W", true},
       {"1801", "180.0E", false}, {"-300", "30E", false},   {"235", "23.6E", false},
+      // An attribute is text: a '+' or leading zeros still give the number.
+      {"+1801", "180.1E", true}, {"01801", "180.1E", true}, {"+0", "0", true},
+      {"-0", "0", true},
   };
   for (const Case& c : cases) {
     int32_t position = 0;
@@ -280,6 +317,41 @@ TEST(KnownList, ChoosesAnyPositionAFileHolds) {
     EXPECT_EQ(verdict.problem, c.chosen ? known_problem::none
                                         : known_problem::no_satellite_at_position)
         << c.held << " as " << c.given;
+  }
+}
+
+// A position beyond a full circle either way names no place (5401 would be
+// 180.1E twice round): such a <sat>, or one whose position is no number, is
+// refused with what is wrong, at its line.
+TEST(KnownList, APositionIsTenthsOfADegreeWithinAFullCircle) {
+  struct Case {
+    const char* held;  // null: no position attribute
+    const char* what;
+  };
+  const char* const beyond =
+      "a <sat> position that is not a whole number of tenths of a degree from -3599 to 3599";
+  const Case cases[] = {
+      {"5401", beyond}, {"-5399", beyond}, {"3600", beyond}, {"-3600", beyond},
+      {"180.1", beyond}, {"1801E", beyond}, {"", beyond}, {"+", beyond},
+      {"+-1801", beyond}, {"++1801", beyond}, {" 1801", beyond},
+      {nullptr, "a <sat> without a position"},
+  };
+  for (const Case& c : cases) {
+    const std::string position =
+        c.held == nullptr ? "" : std::string(" position='") + c.held + "'";
+    const std::string text = "<satellites>\n<sat name='S'" + position +
+                             "><transponder frequency='11000000' symbol_rate='27500000' "
+                             "polarization='0'/></sat></satellites>";
+    for (const bool given : {false, true}) {
+      const int32_t chosen = 1801;
+      auto list = std::make_unique<known_list>();
+      const known_verdict verdict = read_known(text, given ? &chosen : nullptr, *list);
+      const std::string name = std::string(c.held == nullptr ? "none" : c.held) +
+                               (given ? " with --position 180.1E" : "");
+      EXPECT_EQ(verdict.problem, known_problem::malformed) << name;
+      EXPECT_EQ(verdict.line, 2) << name;
+      EXPECT_STREQ(describe(verdict, given ? &chosen : nullptr).detail, c.what) << name;
+    }
   }
 }
 
