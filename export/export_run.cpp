@@ -142,15 +142,14 @@ message line_message(uint64_t line_number, const line_verdict& verdict) {
     char field[kMaxLineLength + 1] = {};
     size_t used = 0;
     for (size_t i = 0; i < size;) {
-      const auto* at = reinterpret_cast<const unsigned char*>(raw + i);
-      const size_t length = *at < 0x20 || *at == 0x7f ? 0 : xml_character_length(at);
-      const bool c1 = length == 2 && at[0] == 0xc2 && at[1] < 0xa0;
-      if (length == 0 || c1) {
+      const shown_character c =
+          shown_character_at(reinterpret_cast<const unsigned char*>(raw + i));
+      if (!c.shown) {
         field[used++] = '?';
-        i += c1 ? 2 : 1;
+        i += c.length;
         continue;
       }
-      for (size_t k = 0; k < length; ++k) field[used++] = raw[i++];
+      for (size_t k = 0; k < c.length; ++k) field[used++] = raw[i++];
     }
     text.append(" ('").append(field).append("')");
   }

@@ -361,17 +361,16 @@ void known_list::set_name(std::string_view text, bool xml_escaped) {
     std::memcpy(raw, text.data(), length);
     raw[length] = '\0';
   }
-  // What is not a character of XML text becomes '?', byte by byte.
+  // What a message does not show as it is becomes '?'.
   size_t used = 0;
   for (size_t i = 0; raw[i] != '\0';) {
-    const auto* at = reinterpret_cast<const unsigned char*>(raw + i);
-    const size_t length = *at < 0x20 || *at == 0x7f ? 0 : xml_character_length(at);
-    if (length == 0) {
+    const shown_character c = shown_character_at(reinterpret_cast<const unsigned char*>(raw + i));
+    if (!c.shown) {
       name_[used++] = '?';
-      ++i;
+      i += c.length;
       continue;
     }
-    for (size_t k = 0; k < length; ++k) name_[used++] = raw[i++];
+    for (size_t k = 0; k < c.length; ++k) name_[used++] = raw[i++];
   }
   name_[used] = '\0';
 }

@@ -405,6 +405,9 @@ TEST(KnownList, ANameIsKeptAsXmlText) {
       {"control characters", "a&#9;b\x7f", true, "a?b?"},
       {"bytes that are no UTF-8", "A\xff\xc3 B", true, "A?? B"},
       {"a surrogate", "x\xed\xa0\x80", false, "x???"},
+      {"the 8-bit CSI, a C1 control", "a&#x9b;31m", true, "a?31m"},
+      {"the last C1 control and the first character after", "\xc2\x9f\xc2\xa0", false,
+       "?\xc2\xa0"},
       {"an unknown reference, kept as written", "a&nbsp;", true, "a&nbsp;"},
   };
   for (const Case& c : cases) {

@@ -586,6 +586,14 @@ size_t xml_character_length(const unsigned char* text) {
   return c.code == 0xfffe || c.code == 0xffff ? 0 : c.length;
 }
 
+shown_character shown_character_at(const unsigned char* text) {
+  if (*text < 0x20 || *text == 0x7f) return {};
+  const size_t length = xml_character_length(text);
+  if (length == 0) return {};
+  const bool c1 = length == 2 && text[0] == 0xc2 && text[1] < 0xa0;
+  return {length, !c1};
+}
+
 bool decode_xml_value(std::string_view value, char* out, size_t capacity,
                       xml_encoding encoding) {
   size_t used = 0;

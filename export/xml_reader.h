@@ -73,6 +73,17 @@ byte_order_mark byte_order_mark_of(std::string_view text);
 // REQUIRES: `text` is NUL-terminated.
 size_t xml_character_length(const unsigned char* text);
 
+// The character at `text` as a message or a name shows it: `length` bytes
+// (1 for a byte that starts no character), `shown` as they are, or else as
+// one '?': what is no XML character, and the controls a terminal could take
+// for a command (below 0x20, DEL, U+0080 to U+009F such as the 8-bit CSI).
+// REQUIRES: `text` is NUL-terminated.
+struct shown_character {
+  size_t length = 1;
+  bool shown = false;
+};
+shown_character shown_character_at(const unsigned char* text);
+
 // Writes `value`, encoded as `encoding`, with its references replaced into
 // `out` in UTF-8 (NUL-terminated). False for a reference read_xml would not
 // take; a value that does not fit is cut at a character's start.
