@@ -63,19 +63,32 @@ TEST(XmlReader, HandsOnTagsWithAttributesAsWritten) {
                 "</satellites>"}));
 }
 
+// A text read_xml must refuse, at the line where it stops being XML.
+struct refused_case {
+  const char* name;
+  std::string text;
+  int line;
+};
+
+template <size_t N>
+void expect_refused(const refused_case (&cases)[N]) {
+  for (const refused_case& c : cases) {
+    recorder r;
+    const xml_outcome outcome = read_xml(c.text, r);
+    EXPECT_EQ(outcome.status, xml_status::malformed) << c.name;
+    EXPECT_EQ(outcome.line, c.line) << c.name;
+    EXPECT_STRNE(outcome.problem, "") << c.name;
+  }
+}
+
 TEST(XmlReader, MalformedTextIsRefusedAtItsLine) {
-  struct Case {
-    const char* name;
-    std::string text;
-    int line;
-  };
   std::string nested;
   for (int i = 0; i < 33; ++i) nested += "<a>";
   for (int i = 0; i < 33; ++i) nested += "</a>";
   std::string many = "<a";
   for (int i = 0; i < 17; ++i) many += " x" + std::to_string(i) + "='1'";
   many += "/>";
-  const Case cases[] = {
+  const refused_case cases[] = {
       {"empty", "", 1},
       {"only a comment", "<!-- nothing -->", 1},
       {"text before the root", "satellites", 1},
@@ -105,25 +118,14 @@ TEST(XmlReader, MalformedTextIsRefusedAtItsLine) {
       {"nested too deep", nested, 1},
       {"CDATA outside the root", "<![CDATA[x]]><a/>", 1},
   };
-  for (const Case& c : cases) {
-    recorder r;
-    const xml_outcome outcome = read_xml(c.text, r);
-    EXPECT_EQ(outcome.status, xml_status::malformed) << c.name;
-    EXPECT_EQ(outcome.line, c.line) << c.name;
-    EXPECT_STRNE(outcome.problem, "") << c.name;
-  }
+  expect_refused(cases);
 }
 
 // Each is refused by xmllint too, at the same line, but for the last group:
 // what XML 1.0 refuses and xmllint lets pass, and the encodings it reads
 // and this reader does not.
 TEST(XmlReader, RefusesWhatIsNotWellFormed) {
-  struct Case {
-    const char* name;
-    std::string text;
-    int line;
-  };
-  const Case cases[] = {
+  const refused_case cases[] = {
       // Comments, processing instructions, CDATA.
       {"processing instruction without a target", "<a><?></a>", 1},
       {"comment opened only", "<a><!--></a>", 1},
@@ -203,13 +205,7 @@ TEST(XmlReader, RefusesWhatIsNotWellFormed) {
       {"byte above 127 in US-ASCII", "<?xml version='1.0' encoding='US-ASCII'?><a b='Sim\xf3n'/>", 1},
       {"UTF-8 mark before ISO-8859-1", "\xef\xbb\xbf<?xml version='1.0' encoding='ISO-8859-1'?><a/>", 1},
   };
-  for (const Case& c : cases) {
-    recorder r;
-    const xml_outcome outcome = read_xml(c.text, r);
-    EXPECT_EQ(outcome.status, xml_status::malformed) << c.name;
-    EXPECT_EQ(outcome.line, c.line) << c.name;
-    EXPECT_STRNE(outcome.problem, "") << c.name;
-  }
+  expect_refused(cases);
 }
 
 TEST(XmlReader, TakesWhatXmlCallsWellFormed) {
