@@ -51,19 +51,9 @@ bool poll_once(const scan_settings& settings, const frontend_paths& paths,
 
 int poll_scan(const scan_settings& settings, const frontend_paths& paths,
               system_interface& system) {
-  bs_status status;
-  int32_t last_counter = 0;
-  while (status.busy != 0) {
-    const int fd = system.open_for_reading(paths.control_path);
-    if (fd < 0) return 0;
-    driver_text text;
-    read_text(system, fd, text);
-    system.close(fd);
-    parse_bs_status(text, status);
-    if (status.result_counter != last_counter &&
-        report_result(settings, paths, system)) {
-      last_counter = status.result_counter;
-    }
+  poll_state state;
+  while (state.status.busy != 0) {
+    if (!poll_once(settings, paths, system, state)) return 0;
     system.pause_one_second();
   }
   return 0;
