@@ -61,6 +61,8 @@ class driver_model {
   int write(uint64_t handle, const char* bytes, size_t size, off_t offset,
             size_t& accepted);
   void release(uint64_t handle);
+  // Files and devices opened and not yet released.
+  size_t open_count() const { return open_files_.size(); }
   // The frontend devices, relative to where /dev/dvb is mounted: "/",
   // "/adapterN", "/adapterN/frontendF". Opening one for writing while a
   // writer holds it is EBUSY; read and write of a device are EINVAL.

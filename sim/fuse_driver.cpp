@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace blindscan_sim {
 
@@ -205,6 +207,16 @@ fuse* mount_devices(driver_model& driver, const std::string& mount_point,
 }
 
 void serve_driver(fuse* filesystem) { fuse_loop(filesystem); }
+
+void await_releases(const driver_model& driver, int limit_ms) {
+  for (int waited = 0; waited < limit_ms; waited += 5) {
+    {
+      const std::lock_guard<std::mutex> hold(serving);
+      if (driver.open_count() == 0) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 void unmount_driver(fuse* filesystem) {
   fuse_exit(filesystem);

@@ -21,6 +21,10 @@ fuse* mount_devices(driver_model& driver, const std::string& mount_point,
                     std::string& problem);
 // Serves requests until the filesystem is unmounted or told to exit.
 void serve_driver(fuse* filesystem);
+// Waits, up to `limit_ms`, until `driver` has no file or device open: the
+// kernel sends a release after the close has returned, so a command's last
+// closes may still be on their way when it has ended.
+void await_releases(const driver_model& driver, int limit_ms);
 // Makes serve_driver return; then destroy_driver frees the filesystem.
 void unmount_driver(fuse* filesystem);
 void destroy_driver(fuse* filesystem);

@@ -419,6 +419,7 @@ int run_command(driver_model& model, std::vector<char*> command) {
   } else {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    await_releases(model, 1000);
   }
   unmount_driver(devices);
   device_server.join();
