@@ -114,6 +114,24 @@ void tell_done(frontend_interface& frontends, const frontend_slot& slot,
   frontends.tell(text);
 }
 
+void tell_cut_short(frontend_interface& frontends, const frontend_slot& slot,
+                    const planned_scan& planned) {
+  message text;
+  text_builder(text)
+      .append("blindscan-satellite: ")
+      .append(scan_name(planned.settings))
+      .append(" (")
+      .append_decimal(planned.low_mhz)
+      .append("-")
+      .append_decimal(planned.high_mhz)
+      .append(" MHz) cut short: ")
+      .append(slot.paths.control_path)
+      .append(" is gone; frontend ")
+      .append_decimal(slot.frontend)
+      .append(" left out\n");
+  frontends.tell(text);
+}
+
 void tell_not_run(frontend_interface& frontends, const planned_scan& planned) {
   message text;
   text_builder(text)
@@ -170,6 +188,12 @@ run_outcome run_satellite(const satellite_options& options, bool progress,
       if (polled && slot.poll.status.busy != 0) continue;
       frontends.close_frontend(slot.fd);
       slot.fd = -1;
+      if (!polled) {
+        // Its blind scan went away mid-scan: the scan did not run whole.
+        tell_cut_short(frontends, slot, plan.scans[slot.scan]);
+        slot.state = slot_state::left_out;
+        continue;
+      }
       slot.state = slot_state::idle;
       ++done;
       if (progress) tell_done(frontends, slot, plan.scans[slot.scan], done, plan.count);

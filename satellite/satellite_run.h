@@ -19,9 +19,10 @@ struct run_outcome {
 // Each listed frontend in turn takes the next scan not yet run (its LNB set,
 // its request written); once a second every scanning frontend is polled, and
 // one whose scan has ended is closed and takes the next. A frontend that
-// cannot take a scan is named on standard error and left out. `progress`
-// adds a line on standard error as each scan ends. A stop signal ends the
-// run at once with every frontend closed.
+// cannot take a scan is named on standard error and left out, as is one
+// whose blind scan disappears mid-scan, that scan then counting as not run.
+// `progress` adds a line on standard error as each scan ends. A stop signal
+// ends the run at once with every frontend closed.
 run_outcome run_satellite(const satellite_options& options, bool progress,
                           system_interface& system,
                           frontend_interface& frontends,

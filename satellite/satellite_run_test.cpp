@@ -247,6 +247,39 @@ TEST_F(SatelliteRun, AFrontendWithoutBlindScanIsLeftOut) {
   EXPECT_EQ(frontends.open_devices(), 0u);
 }
 
+TEST_F(SatelliteRun, AScanWhoseFrontendVanishesIsCutShortAndAFailure) {
+  add_frontend(0);
+  add_frontend(1);
+  use_frontends({0, 1});
+  results_by_bound = {{950, 3}, {1100, 3}};
+  // Frontend 0's blind scan disappears after its first result.
+  frontends.on_wait = [this] {
+    move_driver_on();
+    if (frontends.waits == 3) system.files.erase(control(0));
+    return 0;
+  };
+  const run_outcome outcome = run_satellite(options, true, system, frontends, "/fe");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.signal, 0);
+  const std::vector<std::string> expected_requests = {
+      "frontend 0: 950000000 1950000000 2000000 45000000 0",
+      "frontend 1: 1100000000 -2144967296 2000000 45000000 1",
+      "frontend 1: 950000000 1950000000 2000000 45000000 1",
+      "frontend 1: 1100000000 -2144967296 2000000 45000000 1"};
+  EXPECT_EQ(requests, expected_requests);
+  EXPECT_EQ(system.printed.size(), 1u + 3u * 3u);
+  ASSERT_FALSE(frontends.told.empty());
+  EXPECT_EQ(frontends.told[0],
+            "blindscan-satellite: horizontal low band (10700-11700 MHz) cut short: "
+            "/fe/0/bs_ctrl is gone; frontend 0 left out\n");
+  for (const std::string& line : frontends.told) {
+    EXPECT_EQ(line.find("horizontal low band (10700-11700 MHz) done"), std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(frontends.open_devices(), 0u);
+  EXPECT_EQ(system.open_descriptors(), 0u);
+}
+
 TEST_F(SatelliteRun, AStopSignalClosesEveryFrontendAndEndsTheRun) {
   add_frontend(0);
   add_frontend(1);
