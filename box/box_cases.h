@@ -96,6 +96,24 @@ inline constexpr scan_case kUnload = {
     false, {"950", "2150", "2", "45", "1", "0", "1"}};
 inline constexpr int kLinesBeforeUnload = 3;
 
+// A whole satellite with blindscan-satellite, after the unload above on the
+// module loaded anew: the Ku lists of kLists' first four, each loaded on
+// every frontend of these runs for its port 1 polarisation and band, the
+// runs started together; kHeldFrontend is held open read-write by another
+// process meanwhile. Reported as "case NAME", "out NAME" and "err NAME"
+// lines, and the module's log as "satlog module" lines.
+inline constexpr const char* kSatellite = "/bin/blindscan-satellite";
+inline constexpr int kHeldFrontend = 5;
+inline constexpr int kSatelliteFrontends = 9;  // 0 to 8 get the lists
+inline constexpr scan_case kSatelliteScans[] = {
+    {"satellite-four-frontends", nullptr, 0, driver_setup::none, false,
+     {"--frontends", "0-3"}},
+    {"satellite-one-frontend", nullptr, 4, driver_setup::none, false,
+     {"--frontends", "4"}},
+    {"satellite-one-held", nullptr, 5, driver_setup::none, false,
+     {"--frontends", "5-8", "--diseqc", "1", "--toneburst", "A"}},
+};
+
 // The driver module's own cases, run after the unload above on the module
 // loaded anew, in this order, each reported as "module NAME ok" or
 // "module NAME failed: WHY". A case that hangs ends the list.

@@ -13,11 +13,13 @@
 #include <sys/reboot.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -91,8 +93,9 @@ struct child {
 };
 
 // Starts `program` with the case's arguments (the export gets none), its
-// stdin and stdout on the descriptors given.
-pid_t start(const char* program, const scan_case* c, int in, int out) {
+// stdin, stdout and stderr on the descriptors given.
+pid_t start(const char* program, const scan_case* c, int in, int out,
+            int err = -1) {
   const char* argv[kMaxArgs + 2] = {program};
   for (int i = 0; c != nullptr && c->args[i] != nullptr; ++i) {
     argv[i + 1] = c->args[i];
@@ -101,6 +104,7 @@ pid_t start(const char* program, const scan_case* c, int in, int out) {
   if (pid == 0) {
     if (in >= 0) dup2(in, STDIN_FILENO);
     if (out >= 0) dup2(out, STDOUT_FILENO);
+    if (err >= 0) dup2(err, STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) ::close(fd);
     execv(program, const_cast<char* const*>(argv));
     _exit(127);
@@ -287,6 +291,89 @@ void run_unload(report& r) {
   report_lines(r, "out", c.name, static_cast<long>(size));
 }
 
+// blindscan-satellite's whole-satellite runs, on the module loaded anew,
+// with one frontend held open by another process; the module unloaded after.
+void run_satellite(report& r) {
+  if (!load_module(r, kFrontends)) return;
+  for (int frontend = 0; frontend < kSatelliteFrontends; ++frontend) {
+    for (int i = 0; i < 4; ++i) {
+      const result_list& list = kLists[i];
+      char path[96];
+      text_builder(path).append("/lists/").append(list.name);
+      if (read_file(path) < 0) r.line("error cannot read ", path);
+      const bool vertical = std::strcmp(list.polarisation, "vertical") == 0;
+      const bool high = std::strcmp(list.lnb, "ku-high") == 0;
+      for (char* line = file_buffer; *line != '\0';) {
+        char* end = std::strchr(line, '\n');
+        if (end != nullptr) *end = '\0';
+        char text[192];
+        text_builder(text).append("lnb-result ").append_decimal(frontend)
+            .append(" 1 ").append(vertical ? "v " : "h ")
+            .append(high ? "high " : "low ").append(line);
+        if (*line != '\0' && !command(text)) r.line("error cannot load ", text);
+        if (end == nullptr) break;
+        line = end + 1;
+      }
+    }
+  }
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  const pid_t holder = fork();
+  if (holder == 0) {
+    char path[64];
+    text_builder(path).append("/dev/dvb/adapter0/frontend").append_decimal(kHeldFrontend);
+    const int fd = ::open(path, O_RDWR);
+    const char word = fd >= 0 ? 'y' : 'n';
+    if (::write(ready[1], &word, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char word = 'n';
+  ::close(ready[1]);
+  if (::read(ready[0], &word, 1) != 1 || word != 'y') {
+    r.line("error the holder cannot open the held frontend");
+  }
+  ::close(ready[0]);
+  constexpr int kRuns = sizeof kSatelliteScans / sizeof kSatelliteScans[0];
+  child children[kRuns];
+  for (int i = 0; i < kRuns; ++i) {
+    const scan_case& c = kSatelliteScans[i];
+    char path[96];
+    out_path(path, c, false);
+    const int out = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    text_builder(path).append("/tmp/").append(c.name).append(".err");
+    const int err = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    children[i] = {start(kSatellite, &c, -1, out, err), &c, false, now_ms()};
+    ::close(out);
+    ::close(err);
+  }
+  for (int left = kRuns; left > 0; --left) reap_one(r, children, kRuns);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  for (const scan_case& c : kSatelliteScans) {
+    char path[96];
+    out_path(path, c, false);
+    report_lines(r, "out", c.name, read_file(path));
+    text_builder(path).append("/tmp/").append(c.name).append(".err");
+    report_lines(r, "err", c.name, read_file(path));
+  }
+  report_lines(r, "satlog", "module", read_file("/proc/bs_sim/log"));
+  sleep_ms(100);
+  if (unload_module() != 0) r.line("error cannot unload the module after the satellite runs");
+}
+
+// The media modules the driver module needs where the kernel has them as
+// modules (Debian's: mc, then dvb-core); the receiver kernel has them built in.
+void load_media_modules(report& r) {
+  for (const char* path : {"/mc.ko", "/dvb-core.ko"}) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) continue;
+    if (syscall(SYS_finit_module, fd, "", 0) != 0) {
+      r.line("error cannot load ", path);
+    }
+    ::close(fd);
+  }
+}
+
 // Every entry below /proc/stb, as "stb PATH" lines: the driver module's and
 // nothing else.
 void report_tree(report& r, const char* path) {
@@ -328,6 +415,7 @@ int open_raw(const char* path) {
 
 void run_shell() {
   report console(open_raw("/dev/console"));
+  load_media_modules(console);
   if (!load_module(console, kFrontends)) return;
   const int loaded = load_list("astra-ku-high-horizontal", 0);
   utsname name{};
@@ -407,11 +495,13 @@ int main() {
         .append(name.machine).append(" ")
         .append_decimal(static_cast<int32_t>(sizeof(void*) * 8)).append("-bit");
     r.line(begin);
+    load_media_modules(r);
     if (load_module(r, kFrontends)) {
       report_tree(r, "/proc/stb");
       run_scans(r);
       run_changes(r);
       run_unload(r);
+      run_satellite(r);
       run_module_cases(r);
     }
     r.line("box end");

@@ -86,13 +86,14 @@ bool read_box_results(const std::string& path, box_results& results) {
     if (kind == "case") read_case(words, results.cases[name]);
     else if (kind == "out") results.lines[name].push_back(text + "\n");
     else if (kind == "export") results.exported[name] += text + "\n";
+    else if (kind == "err") results.stderr_lines[name].push_back(text + "\n");
     else if (kind == "modulelog") results.module_logs[name] += text + "\n";
-    else if (kind == "log") {
+    else if (kind == "log" || kind == "satlog") {
       module_event e;
       std::istringstream event(text);
       event >> e.time;
       e.event = text.substr(text.find(' ') + 1);
-      results.log.push_back(e);
+      (kind == "log" ? results.log : results.satellite_log).push_back(e);
     }
   }
   return true;

@@ -31,6 +31,8 @@ struct box_results {
   std::map<std::string, std::vector<std::string>> lines;  // each with its '\n'
   std::map<std::string, std::string> exported;  // the export's output text
   std::vector<module_event> log;
+  std::map<std::string, std::vector<std::string>> stderr_lines;  // "err" lines
+  std::vector<module_event> satellite_log;  // the log of the satellite runs
   std::vector<std::string> stb_entries;  // below /proc/stb, once loaded
   long unload_status = -1, unload_at_ms = -1;
   long tool_vm_hwm_kb = -1;  // VmHWM of the tool in the middle of a scan

@@ -438,6 +438,174 @@ TEST_F(Box, DriverModuleSurvivesItsFaultCases) {
   }
 }
 
+// The four scans of a whole satellite behind a universal LNB, in the order
+// blindscan-satellite plans them, as the native tool prints them through the
+// simulated driver for each band's bounds at the tuner.
+const std::vector<std::string>& whole_satellite_lines() {
+  static const std::vector<std::string> lines = [] {
+    const scan_case scans[] = {
+        {"h-low", kLists[0].name, 0, driver_setup::none, false,
+         {"950", "1950", "2", "45", "0", "0", "0"}},
+        {"h-high", kLists[2].name, 0, driver_setup::none, false,
+         {"1100", "2150", "2", "45", "0", "1", "0"}},
+        {"v-low", kLists[1].name, 0, driver_setup::none, false,
+         {"950", "1950", "2", "45", "1", "0", "0"}},
+        {"v-high", kLists[3].name, 0, driver_setup::none, false,
+         {"1100", "2150", "2", "45", "1", "1", "0"}},
+    };
+    std::vector<std::string> all;
+    for (const scan_case& c : scans) {
+      const std::vector<std::string> some = simulator_lines(c);
+      EXPECT_FALSE(some.empty()) << c.name;
+      all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+  }();
+  return lines;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::vector<std::string> lines_of(const std::map<std::string, std::vector<std::string>>& all,
+                                  const std::string& name) {
+  const auto found = all.find(name);
+  return found == all.end() ? std::vector<std::string>{} : found->second;
+}
+
+// A whole satellite (two polarisations, two bands) on four frontends at
+// once, on one, and on four of which one is held open by another process:
+// every line the tool prints for the four scans, whole, and nothing else;
+// on one frontend in the plan's order. The held frontend is named once on
+// stderr and its scans go to the others, with status 0.
+TEST_F(Box, WholeSatellitePrintsWhatTheModuleServedForEachLnbState) {
+  const std::vector<std::string>& want = whole_satellite_lines();
+  ASSERT_GE(want.size(), 40u);
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    for (const scan_case& c : kSatelliteScans) {
+      EXPECT_EQ(r.cases.count(c.name), 1u) << name << " box, " << c.name;
+      if (r.cases.count(c.name) == 0) continue;
+      EXPECT_EQ(r.cases.at(c.name).status, 0) << name << " box, " << c.name;
+      const std::vector<std::string> got = lines_of(r.lines, c.name);
+      EXPECT_EQ(sorted(got), sorted(want)) << name << " box, " << c.name;
+      const std::vector<std::string> errors = lines_of(r.stderr_lines, c.name);
+      if (c.frontend == kHeldFrontend) {
+        ASSERT_EQ(errors.size(), 1u) << name << " box, " << c.name;
+        EXPECT_NE(errors[0].find("/dev/dvb/adapter0/frontend" + std::to_string(kHeldFrontend) +
+                                 " is in use by another program"),
+                  std::string::npos)
+            << name << " box: " << errors[0];
+      } else {
+        EXPECT_EQ(errors, std::vector<std::string>{}) << name << " box, " << c.name;
+      }
+    }
+    EXPECT_EQ(lines_of(r.lines, "satellite-one-frontend"), want) << name << " box";
+    // What the module served: each request's sweep, summed over the run.
+    size_t served = 0;
+    for (const module_event& e : r.satellite_log) {
+      for (int frontend = 0; frontend < 4; ++frontend) {
+        const std::string sweep = "sweep on frontend/" + std::to_string(frontend) + ": ";
+        if (e.event.rfind(sweep, 0) == 0) served += std::stoul(e.event.substr(sweep.size()));
+      }
+    }
+    EXPECT_EQ(served, want.size()) << name << " box";
+  }
+}
+
+// Before each request the frontend's LNB was set as the standard asks: tone
+// off, the voltage, 15 ms, the DiSEqC command, 15 ms, the tone burst, 15 ms,
+// the tone for the high band, 20 ms; the module then served the LNB state
+// the request was made in. The held frontend saw no command of the program.
+TEST_F(Box, WholeSatelliteSetsTheLnbBeforeEachRequest) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    for (int frontend = 0; frontend < kSatelliteFrontends; ++frontend) {
+      const std::string fe = "frontend/" + std::to_string(frontend);
+      const bool switched = frontend > kHeldFrontend;
+      std::vector<module_event> sequence;
+      int requests = 0;
+      for (size_t i = 0; i < r.satellite_log.size(); ++i) {
+        const module_event& e = r.satellite_log[i];
+        if (e.event == "lnb " + fe + " tone off") sequence.clear();
+        if (e.event.rfind("lnb " + fe + " ", 0) == 0 &&
+            e.event.rfind("lnb " + fe + " at the request", 0) != 0) {
+          sequence.push_back(e);
+        }
+        if (e.event.rfind("write " + fe + "/bs_ctrl ", 0) != 0) continue;
+        ++requests;
+        std::string setting;
+        for (size_t j = i + 1; j < r.satellite_log.size() && setting.empty(); ++j) {
+          const std::string at = "lnb " + fe + " at the request: ";
+          if (r.satellite_log[j].event.rfind(at, 0) == 0) {
+            setting = r.satellite_log[j].event.substr(at.size());
+          }
+        }
+        const std::string where = std::string(name) + " box, " + fe + " request " +
+                                  std::to_string(requests) + " (" + setting + ")";
+        const bool vertical = setting.find("vertical") != std::string::npos;
+        const bool high = setting.find("high") != std::string::npos;
+        ASSERT_TRUE(setting.rfind("port 1 ", 0) == 0) << where;
+        std::vector<std::string> want = {"tone off", vertical ? "voltage 13" : "voltage 18"};
+        if (switched) {
+          const char* data[] = {"f0", "f1", "f2", "f3"};
+          want.push_back(std::string("diseqc e0 10 38 ") + data[(vertical ? 0 : 2) + (high ? 1 : 0)] +
+                         " -> port 1");
+          want.push_back("burst A");
+        }
+        if (high) want.push_back("tone on");
+        std::vector<std::string> got;
+        for (const module_event& command : sequence) {
+          got.push_back(command.event.substr(("lnb " + fe + " ").size()));
+        }
+        EXPECT_EQ(got, want) << where;
+        for (size_t j = 2; j < sequence.size(); ++j) {
+          EXPECT_GE(sequence[j].time - sequence[j - 1].time, 0.015) << where << ": " << got[j];
+        }
+        if (!sequence.empty()) {
+          const double settle = e.time - sequence.back().time;
+          EXPECT_GE(settle, sequence.size() > 2 && high ? 0.020 : 0.015) << where;
+        }
+        sequence.clear();
+      }
+      const int want_requests = frontend < 4 ? 1 : frontend == 4 ? 4 : -1;
+      if (want_requests > 0) {
+        EXPECT_EQ(requests, want_requests) << name << " box, " << fe;
+      }
+      if (frontend == kHeldFrontend) {
+        EXPECT_EQ(requests, 0) << name << " box";
+        // Only dvb-core's power-down once its holder let go.
+        for (const module_event& e : r.satellite_log) {
+          if (e.event.rfind("lnb " + fe + " ", 0) == 0) {
+            EXPECT_EQ(e.event, "lnb " + fe + " voltage off") << name << " box";
+          }
+        }
+      }
+    }
+  }
+}
+
+// With four frontends the four requests are all written before the first
+// scan ends: the scans run at once.
+TEST_F(Box, WholeSatelliteOnFourFrontendsRequestsEveryScanAtOnce) {
+  for (const char* name : kBoxes) {
+    const box_results& r = results_of(name);
+    std::vector<double> requests;
+    double first_end = 1e9;
+    for (const module_event& e : r.satellite_log) {
+      for (int frontend = 0; frontend < 4; ++frontend) {
+        const std::string fe = "frontend/" + std::to_string(frontend);
+        if (e.event.rfind("write " + fe + "/bs_ctrl ", 0) == 0) requests.push_back(e.time);
+        if (e.event == "scan finished on " + fe) first_end = std::min(first_end, e.time);
+      }
+    }
+    ASSERT_EQ(requests.size(), 4u) << name;
+    for (const double at : requests) EXPECT_LT(at, first_end) << name;
+  }
+}
+
 // What the kernel prints when it finds a fault of its own or of the module
 // (lockdep, the object and slab debuggers, sleeping in atomic context, oopses
 // and panics): a console showing any of it fails the box.
@@ -501,6 +669,11 @@ TEST_F(Box, Figures) {
     std::printf("figure %s spacing_median_ms %.3f\n", name, beyond[beyond.size() / 2] * 1000);
     std::printf("figure %s spacing_largest_ms %.3f\n", name, beyond.back() * 1000);
     std::printf("figure %s intervals %zu\n", name, beyond.size());
+    for (const char* run : {"satellite-one-frontend", "satellite-four-frontends"}) {
+      const auto found = r.cases.find(run);
+      std::printf("figure %s %s_ms %ld\n", name, run,
+                  found == r.cases.end() ? -1L : found->second.elapsed_ms);
+    }
     EXPECT_GT(peak, 0) << name;
     // One read a poll, one more per line; one write per line and the request.
     EXPECT_EQ(c.syscr - start.syscr, static_cast<long>(runs[0].size() - 1 + printed)) << name;

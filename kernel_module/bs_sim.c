@@ -2,17 +2,29 @@
 /*
  * bs_sim: a receiver tuner driver's blind-scan files, for emulated receivers.
  *
- * Serves /proc/stb/frontend/N/bs_ctrl and bs_info for N = 0 .. frontends-1.
- * The scan request written once to bs_ctrl starts a sweep over the results
- * loaded for that frontend through /proc/bs_sim/control, within the request's
- * bounds; each read of bs_ctrl from the start is a poll. Every access is
- * recorded with its monotonic time in /proc/bs_sim/log.
+ * Serves /proc/stb/frontend/N/bs_ctrl and bs_info for N = 0 .. frontends-1,
+ * and registers a DVB adapter whose frontend N (/dev/dvb/adapterA/frontendN)
+ * takes the LNB commands: the voltage (13 V vertical, 18 V horizontal, off),
+ * the 22 kHz tone (the high band), a DiSEqC switch command (committed
+ * E0 10 38 Fx: port ((x >> 2) & 3) + 1; uncommitted E0 10 39 Fx: port
+ * (x & 15) + 1) and the tone burst (A port 1, B port 2). The scan request
+ * written once to bs_ctrl starts a sweep over the results loaded for that
+ * frontend through /proc/bs_sim/control, within the request's bounds: those
+ * loaded with "result" whatever the LNB state, those loaded with
+ * "lnb-result" only while the LNB state at the request selects them
+ * (nothing while unpowered). Each read of bs_ctrl from the start is a poll.
+ * Every access and LNB command is recorded with its monotonic time in
+ * /proc/bs_sim/log.
  *
  * Commands written to /proc/bs_sim/control, one a line (a write may hold
  * several; the first that fails ends it with its error; a write holding a
  * NUL is refused whole with -EINVAL, as is a command with words after its
  * last field):
  *   result N TEXT   append a result (its nine numbers) to frontend N's list
+ *   lnb-result N PORT POL BAND TEXT
+ *                   the same, served only with the LNB on switch port PORT
+ *                   (1-16), polarisation POL (h or v) and BAND (low, high,
+ *                   or c for a C-band LNB, which has no tone)
  *   pace N MS       a result every MS milliseconds instead of one a poll,
  *                   from the next request on (a scan keeps its pace)
  *   refuse N        refuse the request write with -EINVAL
@@ -36,6 +48,8 @@
 #include <linux/uaccess.h>
 #include <linux/vmalloc.h>
 #include <linux/workqueue.h>
+#include <media/dvb_frontend.h>
+#include <media/dvbdev.h>
 
 #define BS_MAX_FRONTENDS 16
 #define BS_MAX_RESULTS 1024
@@ -51,6 +65,9 @@
  * comes a second later.
  */
 #define BS_VANISH_DELAY_MS 300
+#define BS_MAX_PORT 16
+
+DVB_DEFINE_MOD_OPT_ADAPTER_NR(adapter_nr);
 
 static unsigned int frontends = 1;
 module_param(frontends, uint, 0444);
@@ -61,9 +78,14 @@ module_param(exit_pause_ms, uint, 0644);
 MODULE_PARM_DESC(exit_pause_ms,
 		 "pause of an unload between stopping work and removing files");
 
+enum bs_band { BS_BAND_LOW, BS_BAND_HIGH, BS_BAND_C };
+
 struct bs_entry {
 	u64 tuner_hz;
 	u64 symbol_rate;
+	unsigned int port;	/* 0: whatever the LNB state */
+	bool vertical;
+	enum bs_band band;
 	char text[BS_TEXT_SIZE];
 };
 
@@ -90,6 +112,12 @@ struct bs_frontend {
 	ktime_t start;
 	struct delayed_work pace_work;
 	struct delayed_work vanish_work;
+	enum fe_sec_voltage voltage;
+	bool tone;
+	unsigned int port;
+	bool lnb_results;	/* some result waits for an LNB state */
+	bool registered;
+	struct dvb_frontend dvb;
 };
 
 struct bs_open {
@@ -109,6 +137,8 @@ static DEFINE_MUTEX(bs_lock);
 static DEFINE_MUTEX(bs_remove_lock);
 static bool bs_going;	/* the module is being unloaded; under bs_lock */
 static struct bs_frontend bs_frontends[BS_MAX_FRONTENDS];
+static struct dvb_adapter bs_adapter;
+static bool bs_adapter_registered;
 static struct proc_dir_entry *bs_stb;
 static struct proc_dir_entry *bs_own;
 static char *bs_log;
@@ -245,6 +275,25 @@ static void bs_vanish(struct work_struct *work)
 	mutex_unlock(&bs_remove_lock);
 }
 
+/*
+ * Whether the LNB state serves a result: always for one loaded whatever the
+ * state, else only with the LNB powered on its port, polarisation and band.
+ * REQUIRES: bs_lock held.
+ */
+static bool bs_serves(const struct bs_frontend *fe, const struct bs_entry *e)
+{
+	bool vertical = fe->voltage == SEC_VOLTAGE_13;
+
+	if (!e->port)
+		return true;
+	if (fe->voltage == SEC_VOLTAGE_OFF || e->port != fe->port ||
+	    e->vertical != vertical)
+		return false;
+	if (e->band == BS_BAND_C)
+		return true;
+	return e->band == (fe->tone ? BS_BAND_HIGH : BS_BAND_LOW);
+}
+
 /* REQUIRES: bs_lock held. */
 static void bs_start(struct bs_frontend *fe, const u32 *bounds)
 {
@@ -259,10 +308,18 @@ static void bs_start(struct bs_frontend *fe, const u32 *bounds)
 		const struct bs_entry *e = &fe->list[i];
 
 		if (e->tuner_hz < low_hz || e->tuner_hz > high_hz ||
-		    e->symbol_rate < low_rate || e->symbol_rate > high_rate)
+		    e->symbol_rate < low_rate || e->symbol_rate > high_rate ||
+		    !bs_serves(fe, e))
 			continue;
 		fe->steps[fe->step_count++] = i;
 	}
+	if (fe->lnb_results && fe->voltage == SEC_VOLTAGE_OFF)
+		bs_note("lnb frontend/%d at the request: unpowered", fe->index);
+	else if (fe->lnb_results)
+		bs_note("lnb frontend/%d at the request: port %u %s %s",
+			fe->index, fe->port,
+			fe->voltage == SEC_VOLTAGE_13 ? "vertical" : "horizontal",
+			fe->tone ? "high" : "low");
 	bs_note("sweep on frontend/%d: %u of %u results within the bounds",
 		fe->index, fe->step_count, fe->list_len);
 	fe->started = true;
@@ -463,7 +520,9 @@ static const struct proc_ops bs_file_ops = {
 };
 
 /* REQUIRES: bs_lock held. */
-static int bs_result_command(struct bs_frontend *fe, const char *text)
+static int bs_result_command(struct bs_frontend *fe, const char *text,
+			     unsigned int port, bool vertical,
+			     enum bs_band band)
 {
 	struct bs_entry *e;
 	int unused;
@@ -476,8 +535,32 @@ static int bs_result_command(struct bs_frontend *fe, const char *text)
 	e = &fe->list[fe->list_len++];
 	e->tuner_hz = (u64)khz * 1000;
 	e->symbol_rate = rate;
+	e->port = port;
+	e->vertical = vertical;
+	e->band = band;
+	if (port)
+		fe->lnb_results = true;
 	scnprintf(e->text, sizeof(e->text), "%s\n", text);
 	return 0;
+}
+
+/* "PORT POL BAND TEXT": a result for that LNB state. REQUIRES: bs_lock held. */
+static int bs_lnb_result_command(struct bs_frontend *fe, const char *text)
+{
+	static const char * const bands[] = { "low", "high", "c" };
+	unsigned int port;
+	char pol[2], band[5];
+	int used = 0;
+	int i;
+
+	if (sscanf(text, "%u %1s %4s %n", &port, pol, band, &used) < 3 ||
+	    !used || port < 1 || port > BS_MAX_PORT ||
+	    (pol[0] != 'h' && pol[0] != 'v'))
+		return -EINVAL;
+	i = match_string(bands, ARRAY_SIZE(bands), band);
+	if (i < 0)
+		return -EINVAL;
+	return bs_result_command(fe, text + used, port, pol[0] == 'v', i);
 }
 
 /*
@@ -500,7 +583,9 @@ static int bs_command(char *line, struct bs_frontend **fe_out,
 	fe = &bs_frontends[n];
 	*fe_out = fe;
 	if (!strcmp(word, "result"))
-		return bs_result_command(fe, line + used);
+		return bs_result_command(fe, line + used, 0, false, BS_BAND_LOW);
+	if (!strcmp(word, "lnb-result"))
+		return bs_lnb_result_command(fe, line + used);
 	if (!strcmp(word, "pace") || !strcmp(word, "vanish")) {
 		if (kstrtouint(line + used, 10, &value))
 			return -EINVAL;
@@ -604,6 +689,198 @@ static const struct proc_ops bs_log_ops = {
 	.proc_lseek = default_llseek,
 };
 
+static struct bs_frontend *bs_of(struct dvb_frontend *dvb)
+{
+	return dvb->demodulator_priv;
+}
+
+static int bs_set_voltage(struct dvb_frontend *dvb,
+			  enum fe_sec_voltage voltage)
+{
+	static const char * const words[] = { "13", "18", "off" };
+	struct bs_frontend *fe = bs_of(dvb);
+	int error = 0;
+
+	mutex_lock(&bs_lock);
+	if ((unsigned int)voltage > SEC_VOLTAGE_OFF) {
+		bs_note("lnb frontend/%d voltage %u -> EINVAL", fe->index,
+			voltage);
+		error = -EINVAL;
+	} else {
+		fe->voltage = voltage;
+		bs_note("lnb frontend/%d voltage %s", fe->index,
+			words[voltage]);
+	}
+	mutex_unlock(&bs_lock);
+	return error;
+}
+
+static int bs_set_tone(struct dvb_frontend *dvb, enum fe_sec_tone_mode tone)
+{
+	struct bs_frontend *fe = bs_of(dvb);
+	int error = 0;
+
+	mutex_lock(&bs_lock);
+	if ((unsigned int)tone > SEC_TONE_OFF) {
+		bs_note("lnb frontend/%d tone %u -> EINVAL", fe->index, tone);
+		error = -EINVAL;
+	} else {
+		fe->tone = tone == SEC_TONE_ON;
+		bs_note("lnb frontend/%d tone %s", fe->index,
+			fe->tone ? "on" : "off");
+	}
+	mutex_unlock(&bs_lock);
+	return error;
+}
+
+static int bs_send_burst(struct dvb_frontend *dvb, enum fe_sec_mini_cmd burst)
+{
+	struct bs_frontend *fe = bs_of(dvb);
+	int error = 0;
+
+	mutex_lock(&bs_lock);
+	if ((unsigned int)burst > SEC_MINI_B) {
+		bs_note("lnb frontend/%d burst %u -> EINVAL", fe->index, burst);
+		error = -EINVAL;
+	} else {
+		fe->port = burst == SEC_MINI_A ? 1 : 2;
+		bs_note("lnb frontend/%d burst %s", fe->index,
+			burst == SEC_MINI_A ? "A" : "B");
+	}
+	mutex_unlock(&bs_lock);
+	return error;
+}
+
+/*
+ * A switch command chooses the port; other messages (another framing,
+ * address or command) change nothing.
+ */
+static int bs_send_diseqc(struct dvb_frontend *dvb,
+			  struct dvb_diseqc_master_cmd *cmd)
+{
+	struct bs_frontend *fe = bs_of(dvb);
+	const u8 *m = cmd->msg;
+	char bytes[3 * sizeof(cmd->msg) + 1] = "";
+	size_t used = 0;
+	bool framing, address;
+	int i;
+
+	if (cmd->msg_len > sizeof(cmd->msg))
+		return -EINVAL;
+	for (i = 0; i < cmd->msg_len; i++)
+		used += scnprintf(bytes + used, sizeof(bytes) - used, " %02x",
+				  m[i]);
+	framing = cmd->msg_len >= 4 && (m[0] == 0xe0 || m[0] == 0xe1);
+	address = cmd->msg_len >= 4 && (m[1] == 0x00 || m[1] == 0x10);
+	mutex_lock(&bs_lock);
+	if (!framing || !address || (m[2] != 0x38 && m[2] != 0x39)) {
+		bs_note("lnb frontend/%d diseqc%s (no switch command)",
+			fe->index, bytes);
+	} else {
+		fe->port = m[2] == 0x38 ? ((m[3] >> 2) & 3) + 1 :
+					  (m[3] & 15) + 1;
+		bs_note("lnb frontend/%d diseqc%s -> port %u", fe->index,
+			bytes, fe->port);
+	}
+	mutex_unlock(&bs_lock);
+	return 0;
+}
+
+static int bs_read_status(struct dvb_frontend *dvb, enum fe_status *status)
+{
+	struct bs_frontend *fe = bs_of(dvb);
+
+	*status = 0;
+	mutex_lock(&bs_lock);
+	bs_note("read-status frontend/%d 0", fe->index);
+	mutex_unlock(&bs_lock);
+	return 0;
+}
+
+/* The frontends are the module's own: nothing to free. */
+static void bs_dvb_release(struct dvb_frontend *dvb)
+{
+	struct bs_frontend *fe = bs_of(dvb);
+
+	mutex_lock(&bs_lock);
+	bs_note("release frontend/%d", fe->index);
+	mutex_unlock(&bs_lock);
+}
+
+static const struct dvb_frontend_ops bs_dvb_ops = {
+	.delsys = { SYS_DVBS, SYS_DVBS2 },
+	.info = {
+		.name = "bs_sim",
+		.frequency_min_hz = 950 * MHz,
+		.frequency_max_hz = 2150 * MHz,
+		.frequency_stepsize_hz = 1 * MHz,
+		.symbol_rate_min = 1000000,
+		.symbol_rate_max = 45000000,
+		.caps = FE_CAN_INVERSION_AUTO | FE_CAN_FEC_AUTO |
+			FE_CAN_QPSK | FE_CAN_RECOVER | FE_CAN_2G_MODULATION,
+	},
+	.release = bs_dvb_release,
+	.set_voltage = bs_set_voltage,
+	.set_tone = bs_set_tone,
+	.diseqc_send_master_cmd = bs_send_diseqc,
+	.diseqc_send_burst = bs_send_burst,
+	.read_status = bs_read_status,
+};
+
+/*
+ * Unregistering a frontend stops dvb-core's thread, which may power the LNB
+ * down through bs_set_voltage: no bs_lock held here.
+ */
+static void bs_dvb_unregister(void)
+{
+	unsigned int i;
+
+	for (i = 0; i < frontends; i++) {
+		struct bs_frontend *fe = &bs_frontends[i];
+
+		if (!fe->registered)
+			continue;
+		dvb_unregister_frontend(&fe->dvb);
+		/*
+		 * After release, dvb-core drops the reference dvb_attach()
+		 * takes on the module of the release function: these
+		 * frontends were registered without it, so they give it one.
+		 */
+		if (IS_ENABLED(CONFIG_MEDIA_ATTACH))
+			__module_get(THIS_MODULE);
+		dvb_frontend_detach(&fe->dvb);
+		fe->registered = false;
+	}
+	if (bs_adapter_registered)
+		dvb_unregister_adapter(&bs_adapter);
+	bs_adapter_registered = false;
+}
+
+static int bs_dvb_register(void)
+{
+	unsigned int i;
+	int error;
+
+	error = dvb_register_adapter(&bs_adapter, "bs_sim", THIS_MODULE, NULL,
+				     adapter_nr);
+	if (error < 0)
+		return error;
+	bs_adapter_registered = true;
+	for (i = 0; i < frontends; i++) {
+		struct bs_frontend *fe = &bs_frontends[i];
+
+		fe->dvb.ops = bs_dvb_ops;
+		fe->dvb.demodulator_priv = fe;
+		error = dvb_register_frontend(&bs_adapter, &fe->dvb);
+		if (error) {
+			bs_dvb_unregister();
+			return error;
+		}
+		fe->registered = true;
+	}
+	return 0;
+}
+
 static void bs_free(void)
 {
 	unsigned int i;
@@ -620,6 +897,7 @@ static int __init bs_init(void)
 	struct proc_dir_entry *frontend_dir;
 	char name[8];
 	unsigned int i;
+	int error;
 
 	if (frontends < 1 || frontends > BS_MAX_FRONTENDS)
 		return -EINVAL;
@@ -630,6 +908,8 @@ static int __init bs_init(void)
 		struct bs_frontend *fe = &bs_frontends[i];
 
 		fe->index = i;
+		fe->voltage = SEC_VOLTAGE_OFF;
+		fe->port = 1;
 		fe->list = kvcalloc(BS_MAX_RESULTS, sizeof(*fe->list),
 				    GFP_KERNEL);
 		fe->steps = kvcalloc(BS_MAX_RESULTS, sizeof(*fe->steps),
@@ -665,6 +945,15 @@ static int __init bs_init(void)
 		if (!fe->info)
 			goto fail_proc;
 	}
+	error = bs_dvb_register();
+	if (error) {
+		pr_err("bs_sim: cannot register the DVB frontends: %d\n",
+		       error);
+		proc_remove(bs_own);
+		proc_remove(bs_stb);
+		bs_free();
+		return error;
+	}
 	return 0;
 
 fail_proc:
@@ -684,6 +973,7 @@ static void __exit bs_exit(void)
 {
 	unsigned int i;
 
+	bs_dvb_unregister();
 	mutex_lock(&bs_lock);
 	bs_going = true;
 	mutex_unlock(&bs_lock);
