@@ -232,6 +232,28 @@ TEST_F(WholeSatellite, AStopSignalKeepsLinesWholeAndReleasesEveryFrontend) {
   }
 }
 
+TEST_F(WholeSatellite, ReportLinesStandardOutputCannotTakeAreAFailure) {
+  struct case_ {
+    const char* name;
+    const char* redirection;
+  };
+  const case_ cases[] = {
+      {"a full device", ">/dev/full"},
+      {"a closed standard output", ">&-"},
+  };
+  for (const case_& c : cases) {
+    // SES-9's horizontal low band has a transponder to print.
+    const command_output out = run_under_sim(
+        {"--satellite", kSes9},
+        {"sh", "-c",
+         "exec " + kProgram + " --polarisations h --bands low " + c.redirection},
+        ::testing::TempDir() + "whole-satellite-output.log");
+    EXPECT_EQ(out.status, 1) << c.name << "\n" << out.err;
+    EXPECT_EQ(out.err, "blindscan-satellite: standard output did not take every report line\n")
+        << c.name;
+  }
+}
+
 TEST_F(WholeSatellite, AProgressLinePerScanOnlyOnATerminal) {
   struct case_ {
     const char* name;

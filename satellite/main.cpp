@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
     (void)std::signal(outcome.signal, SIG_DFL);
     (void)sigprocmask(SIG_UNBLOCK, &stop_signals, nullptr);
     (void)raise(outcome.signal);
+  }
+  // A line lost to a full disk or a closed output is a scan not kept.
+  if (std::ferror(stdout) != 0) {
+    say({"blindscan-satellite: standard output did not take every report line\n"});
+    return 1;
   }
   return outcome.status;
 }
