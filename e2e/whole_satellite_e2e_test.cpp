@@ -232,6 +232,22 @@ TEST_F(WholeSatellite, AStopSignalKeepsLinesWholeAndReleasesEveryFrontend) {
   }
 }
 
+TEST_F(WholeSatellite, AStopSignalIgnoredWhenStartedStaysIgnored) {
+  // As a shell leaves SIGINT ignored for a job it puts in the background,
+  // or nohup-like wrappers do for SIGTERM.
+  const std::vector<std::string> horizontal_low_band = tool_lines(kSes9)[0];
+  for (const char* signal : {"INT", "TERM"}) {
+    const std::string script = std::string("trap '' ") + signal + "; " + kProgram +
+                               " --polarisations h --bands low & sleep 1; kill -" + signal +
+                               " $!; wait $!";
+    const command_output out =
+        run_under_sim({"--satellite", kSes9}, {"sh", "-c", script},
+                      ::testing::TempDir() + "whole-satellite-ignored.log");
+    EXPECT_EQ(out.status, 0) << signal << "\n" << out.err;
+    EXPECT_EQ(texts(out), horizontal_low_band) << signal;
+  }
+}
+
 TEST_F(WholeSatellite, ReportLinesStandardOutputCannotTakeAreAFailure) {
   struct case_ {
     const char* name;

@@ -54,11 +54,15 @@ int main(int argc, char** argv) {
 
   // The stop signals come through a descriptor, read at each wait between
   // polls, so that no line is cut and every frontend is closed before the
-  // run ends by the signal.
+  // run ends by the signal. One ignored when the program starts (a shell's
+  // background job, nohup) stays ignored.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
+  for (const int number : {SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&stop_signals, number);
+  }
   (void)sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
   const int stop_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC);
   if (stop_fd < 0) {
