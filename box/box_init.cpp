@@ -291,30 +291,36 @@ void run_unload(report& r) {
   report_lines(r, "out", c.name, static_cast<long>(size));
 }
 
+// Loads the Ku lists of kLists' first four onto `frontend`, each for its
+// switch port 1 polarisation and band.
+void load_lnb_lists(report& r, int frontend) {
+  for (int i = 0; i < 4; ++i) {
+    const result_list& list = kLists[i];
+    char path[96];
+    text_builder(path).append("/lists/").append(list.name);
+    if (read_file(path) < 0) r.line("error cannot read ", path);
+    const bool vertical = std::strcmp(list.polarisation, "vertical") == 0;
+    const bool high = std::strcmp(list.lnb, "ku-high") == 0;
+    for (char* line = file_buffer; *line != '\0';) {
+      char* end = std::strchr(line, '\n');
+      if (end != nullptr) *end = '\0';
+      char text[192];
+      text_builder(text).append("lnb-result ").append_decimal(frontend)
+          .append(" 1 ").append(vertical ? "v " : "h ")
+          .append(high ? "high " : "low ").append(line);
+      if (*line != '\0' && !command(text)) r.line("error cannot load ", text);
+      if (end == nullptr) break;
+      line = end + 1;
+    }
+  }
+}
+
 // blindscan-satellite's whole-satellite runs, on the module loaded anew,
 // with one frontend held open by another process; the module unloaded after.
 void run_satellite(report& r) {
   if (!load_module(r, kFrontends)) return;
   for (int frontend = 0; frontend < kSatelliteFrontends; ++frontend) {
-    for (int i = 0; i < 4; ++i) {
-      const result_list& list = kLists[i];
-      char path[96];
-      text_builder(path).append("/lists/").append(list.name);
-      if (read_file(path) < 0) r.line("error cannot read ", path);
-      const bool vertical = std::strcmp(list.polarisation, "vertical") == 0;
-      const bool high = std::strcmp(list.lnb, "ku-high") == 0;
-      for (char* line = file_buffer; *line != '\0';) {
-        char* end = std::strchr(line, '\n');
-        if (end != nullptr) *end = '\0';
-        char text[192];
-        text_builder(text).append("lnb-result ").append_decimal(frontend)
-            .append(" 1 ").append(vertical ? "v " : "h ")
-            .append(high ? "high " : "low ").append(line);
-        if (*line != '\0' && !command(text)) r.line("error cannot load ", text);
-        if (end == nullptr) break;
-        line = end + 1;
-      }
-    }
+    load_lnb_lists(r, frontend);
   }
   int ready[2];
   if (pipe(ready) != 0) return;
@@ -413,27 +419,51 @@ int open_raw(const char* path) {
   return fd;
 }
 
+// The shell box's frontends: a whole satellite on 0-3, and one band for
+// the tool on the next, whatever the LNB state (the tool does not set it).
+constexpr int kShellSatelliteFrontends = 4;
+constexpr int kShellToolFrontend = 4;
+
 void run_shell() {
   report console(open_raw("/dev/console"));
   load_media_modules(console);
   if (!load_module(console, kFrontends)) return;
-  const int loaded = load_list("astra-ku-high-horizontal", 0);
+  for (int frontend = 0; frontend < kShellSatelliteFrontends; ++frontend) {
+    load_lnb_lists(console, frontend);
+  }
+  const int loaded = load_list("astra-ku-high-horizontal", kShellToolFrontend);
   utsname name{};
   uname(&name);
-  char text[240];
+  char text[512];
   text_builder(text)
       .append("\r\nAn emulated receiver (").append(name.machine)
       .append(", Linux ").append(name.release)
       .append("): the driver module serves\r\n/proc/stb/frontend/0-")
       .append_decimal(kFrontends - 1)
-      .append("; frontend 0 holds Astra 23.5E's Ku high band,\r\nhorizontal (")
+      .append(" and /dev/dvb/adapter0/frontend0-").append_decimal(kFrontends - 1)
+      .append(". Frontends 0-").append_decimal(kShellSatelliteFrontends - 1)
+      .append(" hold\r\nAstra 23.5E's Ku bands, each served when the LNB is set to it"
+              " (switch port 1);\r\nfrontend ").append_decimal(kShellToolFrontend)
+      .append(" its Ku high band, horizontal, whatever the LNB (")
       .append_decimal(loaded)
-      .append(" transponders). Try:\r\n");
+      .append(" transponders).\r\n");
   console.put(text);
-  console.put("  blindscan 950 2150 2 45 0 1 0 | blindscan-export\r\n");
+  console.put("A whole satellite on four frontends, and what changed against Debian's list:\r\n"
+              "  blindscan-satellite --frontends 0-3 > /tmp/scan.txt\r\n"
+              "  blindscan-export --format changes --known"
+              " /usr/share/dvb/dvb-s/Astra-23.5E /tmp/scan.txt\r\n");
+  text_builder(text)
+      .append("One band with the tool, which does not set the LNB:\r\n"
+              "  blindscan 950 2150 2 45 0 1 ").append_decimal(kShellToolFrontend)
+      .append(" | blindscan-export\r\n");
+  console.put(text);
   if (access("/armhf/blindscan", X_OK) == 0) {
-    console.put("The 32-bit ARM binaries, through the kernel's compat layer:\r\n"
-                "  /armhf/blindscan 950 2150 2 45 0 1 0 | /armhf/blindscan-export\r\n");
+    text_builder(text)
+        .append("The 32-bit ARM binaries, through the kernel's compat layer:\r\n"
+                "  /armhf/blindscan-satellite --frontends 0-3 > /tmp/scan.txt\r\n"
+                "  /armhf/blindscan 950 2150 2 45 0 1 ").append_decimal(kShellToolFrontend)
+        .append(" | /armhf/blindscan-export\r\n");
+    console.put(text);
   }
   console.put("Leave with 'exit' (or Ctrl-A X).\r\n");
   const pid_t shell = fork();
