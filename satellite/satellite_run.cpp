@@ -92,21 +92,27 @@ bool start(frontend_slot& slot, const planned_scan& planned, int index,
   return false;
 }
 
-void tell_done(frontend_interface& frontends, const frontend_slot& slot,
-               const planned_scan& planned, int done, int count) {
-  message text;
-  text_builder(text)
-      .append("blindscan-satellite: ")
-      .append_decimal(done)
-      .append("/")
-      .append_decimal(count)
-      .append(" ")
-      .append(scan_name(planned.settings))
+// "horizontal low band (10700-11700 MHz)"
+text_builder& append_scan(text_builder& line, const planned_scan& planned) {
+  return line.append(scan_name(planned.settings))
       .append(" (")
       .append_decimal(planned.low_mhz)
       .append("-")
       .append_decimal(planned.high_mhz)
-      .append(" MHz) done on frontend ")
+      .append(" MHz)");
+}
+
+void tell_done(frontend_interface& frontends, const frontend_slot& slot,
+               const planned_scan& planned, int done, int count) {
+  message text;
+  text_builder line(text);
+  line.append("blindscan-satellite: ")
+      .append_decimal(done)
+      .append("/")
+      .append_decimal(count)
+      .append(" ");
+  append_scan(line, planned)
+      .append(" done on frontend ")
       .append_decimal(slot.frontend)
       .append(": ")
       .append_decimal(slot.lines)
@@ -117,14 +123,9 @@ void tell_done(frontend_interface& frontends, const frontend_slot& slot,
 void tell_cut_short(frontend_interface& frontends, const frontend_slot& slot,
                     const planned_scan& planned) {
   message text;
-  text_builder(text)
-      .append("blindscan-satellite: ")
-      .append(scan_name(planned.settings))
-      .append(" (")
-      .append_decimal(planned.low_mhz)
-      .append("-")
-      .append_decimal(planned.high_mhz)
-      .append(" MHz) cut short: ")
+  text_builder line(text);
+  append_scan(line.append("blindscan-satellite: "), planned)
+      .append(" cut short: ")
       .append(slot.paths.control_path)
       .append(" is gone; frontend ")
       .append_decimal(slot.frontend)
@@ -134,14 +135,9 @@ void tell_cut_short(frontend_interface& frontends, const frontend_slot& slot,
 
 void tell_not_run(frontend_interface& frontends, const planned_scan& planned) {
   message text;
-  text_builder(text)
-      .append("blindscan-satellite: ")
-      .append(scan_name(planned.settings))
-      .append(" (")
-      .append_decimal(planned.low_mhz)
-      .append("-")
-      .append_decimal(planned.high_mhz)
-      .append(" MHz) not scanned: no usable frontend left\n");
+  text_builder line(text);
+  append_scan(line.append("blindscan-satellite: "), planned)
+      .append(" not scanned: no usable frontend left\n");
   frontends.tell(text);
 }
 
