@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -377,6 +378,23 @@ TEST_F(Export, ClosedStandardInputIsAnInputThatCannotBeRead) {
 // A stop ends the run however the export waits: on a reader that takes
 // nothing, or on an input that never ends. What reached the reader is whole
 // entries.
+// Whether process `pid` holds a signalfd: the export has taken over its stop
+// signals (waited for up to 30 s, as an emulator or valgrind starts slowly).
+bool takes_over_stop_signals(pid_t pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int waited = 0; waited < 1500; ++waited) {
+    for (int fd = 0; fd < 64; ++fd) {
+      char target[64] = {};
+      if (readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1) > 0 &&
+          std::string_view(target) == "anon_inode:[signalfd]") {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 TEST_F(Export, AStopEndsTheRunWhateverItWaitsFor) {
   std::string many;
   blindscan::scan_settings settings;
@@ -422,7 +440,12 @@ TEST_F(Export, AStopEndsTheRunWhateverItWaitsFor) {
       _exit(127);
     }
     close(output[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The stop comes once the export waits where the case says: after it has
+    // taken over the signals (a known list is read before), and a moment on.
+    if (c.expected != what_is_written::nothing) {
+      EXPECT_TRUE(takes_over_stop_signals(child)) << c.name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     kill(child, SIGTERM);
     int status = 0;
     pid_t ended = 0;

@@ -91,8 +91,11 @@ TEST_F(FrontendDevice, TheLnbSetThroughTheDeviceChoosesWhatAScanFinds) {
                                      "horizontal", "--exact", "--log", log, "--",
                                      BLINDSCAN_SET_LNB, "/dev/dvb/adapter0/frontend0"};
     argv.insert(argv.end(), c.lnb.begin(), c.lnb.end());
-    argv.insert(argv.end(), {"--", tool_binary(), std::to_string(kLowMhz),
-                             std::to_string(kHighMhz), "2", "45", "0", "0", "0"});
+    argv.push_back("--");
+    const std::vector<std::string> tool = tool_command();
+    argv.insert(argv.end(), tool.begin(), tool.end());
+    argv.insert(argv.end(), {std::to_string(kLowMhz), std::to_string(kHighMhz), "2", "45", "0",
+                             "0", "0"});
     const command_output out = run_command(argv);
     EXPECT_EQ(out.status, 0) << c.name << "\n" << out.err;
     const std::vector<std::string> expected =
@@ -109,11 +112,14 @@ TEST_F(FrontendDevice, TheLnbSetThroughTheDeviceChoosesWhatAScanFinds) {
 
 TEST_F(FrontendDevice, UntouchedItServesWhatTheOptionsSay) {
   const std::string log = ::testing::TempDir() + "lnb-e2e-untouched.log";
-  const command_output out = run_command(
-      {sim_binary(), "--satellite", kAstra, "--lnb", "ku-low", "--polarisation", "vertical",
-       "--exact", "--log", log, "--", BLINDSCAN_SET_LNB, "/dev/dvb/adapter0/frontend0",
-       "info", "--", tool_binary(), std::to_string(kLowMhz), std::to_string(kHighMhz), "2",
-       "45", "1", "0", "0"});
+  std::vector<std::string> argv = {sim_binary(), "--satellite", kAstra, "--lnb", "ku-low",
+                                   "--polarisation", "vertical", "--exact", "--log", log, "--",
+                                   BLINDSCAN_SET_LNB, "/dev/dvb/adapter0/frontend0", "info", "--"};
+  const std::vector<std::string> tool = tool_command();
+  argv.insert(argv.end(), tool.begin(), tool.end());
+  argv.insert(argv.end(),
+              {std::to_string(kLowMhz), std::to_string(kHighMhz), "2", "45", "1", "0", "0"});
+  const command_output out = run_command(argv);
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_NE(out.err.find("info: QPSK blindscan-sim 950000-2150000"), std::string::npos)
       << out.err;
@@ -125,8 +131,9 @@ TEST_F(FrontendDevice, UntouchedItServesWhatTheOptionsSay) {
 TEST_F(FrontendDevice, EachFrontendHasItsOwnLnbAndOneWriter) {
   const std::string log = ::testing::TempDir() + "lnb-e2e-two.log";
   const std::string set = BLINDSCAN_SET_LNB;
-  const std::string tool = tool_binary() + " " + std::to_string(kLowMhz) + " " +
-                           std::to_string(kHighMhz) + " 2 45 0 0 ";
+  std::string tool;
+  for (const std::string& word : tool_command()) tool += word + " ";
+  tool += std::to_string(kLowMhz) + " " + std::to_string(kHighMhz) + " 2 45 0 0 ";
   // Frontend 1 vertical high band while frontend 0 stays horizontal low;
   // a second writer of frontend 0 is refused, a reader is not.
   const std::string script =

@@ -172,6 +172,8 @@ scan_run run_scan(const std::string& scenario,
   return run;
 }
 
+std::vector<std::string> tool_command() { return words(env("BLINDSCAN_TOOL")); }
+
 std::string tool_binary() {
   const std::vector<std::string> tool = words(env("BLINDSCAN_TOOL"));
   return tool.empty() ? "" : tool.back();

@@ -55,6 +55,9 @@ scan_run run_scan(const std::string& scenario,
 
 // The tool's binary: the last word of BLINDSCAN_TOOL, else this build's.
 std::string tool_binary();
+// The command that runs the tool: BLINDSCAN_TOOL's words, such as
+// {"qemu-mipsel", "-cpu", "4Kc", "build/mipsel/blindscan"}.
+std::vector<std::string> tool_command();
 // The simulator's: BLINDSCAN_SIM, else this build's.
 std::string sim_binary();
 
