@@ -72,7 +72,9 @@ bool link_entries(const std::string& real, const std::string& dir,
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     if (name == "." || name == ".." || name == own) continue;
-    symlink((real + "/" + name).c_str(), (dir + "/" + name).c_str());
+    const std::string target = std::string(real).append("/").append(name);
+    const std::string link = std::string(dir).append("/").append(name);
+    symlink(target.c_str(), link.c_str());
   }
   closedir(listing);
   if (mkdir((dir + "/" + own).c_str(), 0755) != 0) {
