@@ -108,12 +108,24 @@ TEST(KnownList, ReadsTheChosenSatOfASatellitesXml) {
 // American satellites); one it does not give, or AUTO, is unknown, DVB-S
 // too: such lists often leave it out.
 // DVBv5 words count in any case, as libdvbv5 reads them.
+// A list read without a position, and its carriers as describe_all gives them.
+struct read_case {
+  const char* name;
+  std::string text;
+  const char* read;
+};
+
+template <size_t N>
+void expect_read(const read_case (&cases)[N]) {
+  for (const read_case& c : cases) {
+    auto list = std::make_unique<known_list>();
+    const known_verdict verdict = read_known(c.text, nullptr, *list);
+    ASSERT_EQ(verdict.problem, known_problem::none) << c.name << ": " << verdict.what;
+    EXPECT_EQ(describe_all(*list), c.read) << c.name;
+  }
+}
+
 TEST(KnownList, KeepsTheModulationTheListGives) {
-  struct Case {
-    const char* name;
-    std::string text;
-    const char* read;
-  };
   const auto block = [](const std::string& keys) {
     return "[CHANNEL]\nFREQUENCY = 11715000\nPOLARIZATION = RIGHT\nSYMBOL_RATE = 21500000\n" +
            keys;
@@ -122,7 +134,7 @@ TEST(KnownList, KeepsTheModulationTheListGives) {
     return "<satellites><sat position='-1190'><transponder frequency='11715000' "
            "symbol_rate='21500000' polarization='3' " + attributes + "/></sat></satellites>";
   };
-  const Case cases[] = {
+  const read_case cases[] = {
       {"DVB-S 8PSK", block("DELIVERY_SYSTEM = DVBS\nINNER_FEC = 2/3\nMODULATION = PSK/8\n"),
        "V 11715000 21500000 S 8PSK 2\n"},
       {"DVB-S without a modulation", block("DELIVERY_SYSTEM = DVBS\n"),
@@ -149,28 +161,18 @@ TEST(KnownList, KeepsTheModulationTheListGives) {
       {"satellites.xml DVB-S2 AUTO", sat("system='1' modulation='0'"),
        "V 11715000 21500000 S2 AUTO -\n"},
   };
-  for (const Case& c : cases) {
-    auto list = std::make_unique<known_list>();
-    const known_verdict verdict = read_known(c.text, nullptr, *list);
-    ASSERT_EQ(verdict.problem, known_problem::none) << c.name << ": " << verdict.what;
-    EXPECT_EQ(describe_all(*list), c.read) << c.name;
-  }
+  expect_read(cases);
 }
 
 // A list's carriers are one only when they overlap and their symbol rates
 // agree, as for the report lines: real lists hold distinct carriers that
 // overlap with other rates (Eutelsat 16A, EchoStar 14's spot beams).
 TEST(KnownList, KeepsOverlappingCarriersOfOtherSymbolRates) {
-  struct Case {
-    const char* name;
-    std::string text;
-    const char* read;
-  };
   const auto block = [](int32_t khz, int32_t rate) {
     return "[C]\nDELIVERY_SYSTEM = DVBS2\nPOLARIZATION = HORIZONTAL\nFREQUENCY = " +
            std::to_string(khz) + "\nSYMBOL_RATE = " + std::to_string(rate) + "\n";
   };
-  const Case cases[] = {
+  const read_case cases[] = {
       {"11,041 MHz at 4,167 beside 11,043 at 7,120",
        block(11041000, 4167000) + block(11043000, 7120000),
        "H 11041000 4167000 S2 AUTO -\nH 11043000 7120000 S2 AUTO -\n"},
@@ -180,12 +182,7 @@ TEST(KnownList, KeepsOverlappingCarriersOfOtherSymbolRates) {
       {"one carrier listed twice, rates 1 % apart",
        block(11043000, 7120000) + block(11043500, 7190000), "H 11043000 7120000 S2 AUTO -\n"},
   };
-  for (const Case& c : cases) {
-    auto list = std::make_unique<known_list>();
-    const known_verdict verdict = read_known(c.text, nullptr, *list);
-    ASSERT_EQ(verdict.problem, known_problem::none) << c.name << ": " << verdict.what;
-    EXPECT_EQ(describe_all(*list), c.read) << c.name;
-  }
+  expect_read(cases);
 }
 
 // The changes and the picture name a known carrier alike, with what the
