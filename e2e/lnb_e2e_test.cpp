@@ -85,7 +85,7 @@ TEST_F(FrontendDevice, TheLnbSetThroughTheDeviceChoosesWhatAScanFinds) {
       {"voltage off finds nothing", {"voltage", "18", "voltage", "off"}, "", "", ""},
   };
   for (const case_& c : cases) {
-    const std::string log = ::testing::TempDir() + "lnb-e2e.log";
+    const std::string log = temp_path("-lnb-e2e.log");
     std::vector<std::string> argv = {sim_binary(), "--satellite", kAstra, "--satellite",
                                      kHotbird + "@2", "--lnb", "ku-low", "--polarisation",
                                      "horizontal", "--exact", "--log", log, "--",
@@ -111,7 +111,7 @@ TEST_F(FrontendDevice, TheLnbSetThroughTheDeviceChoosesWhatAScanFinds) {
 }
 
 TEST_F(FrontendDevice, UntouchedItServesWhatTheOptionsSay) {
-  const std::string log = ::testing::TempDir() + "lnb-e2e-untouched.log";
+  const std::string log = temp_path("-lnb-e2e-untouched.log");
   std::vector<std::string> argv = {sim_binary(), "--satellite", kAstra, "--lnb", "ku-low",
                                    "--polarisation", "vertical", "--exact", "--log", log, "--",
                                    BLINDSCAN_SET_LNB, "/dev/dvb/adapter0/frontend0", "info", "--"};
@@ -129,7 +129,7 @@ TEST_F(FrontendDevice, UntouchedItServesWhatTheOptionsSay) {
 }
 
 TEST_F(FrontendDevice, EachFrontendHasItsOwnLnbAndOneWriter) {
-  const std::string log = ::testing::TempDir() + "lnb-e2e-two.log";
+  const std::string log = temp_path("-lnb-e2e-two.log");
   const std::string set = BLINDSCAN_SET_LNB;
   std::string tool;
   for (const std::string& word : tool_command()) tool += word + " ";

@@ -33,15 +33,14 @@ std::vector<std::string> words(const std::string& text) {
   return list;
 }
 
-// A new empty file named /tmp/blindscan-e2e.XXXXXX`suffix`.
+}  // namespace
+
 std::string temp_path(const std::string& suffix) {
   std::string pattern = "/tmp/blindscan-e2e.XXXXXX" + suffix;
   const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
   if (fd >= 0) close(fd);
   return pattern;
 }
-
-}  // namespace
 
 command_output run_command(const std::vector<std::string>& argv,
                            const std::string& input_path) {

@@ -53,6 +53,10 @@ scan_run run_scan(const std::string& scenario,
                   const std::vector<std::string>& wrapper = {},
                   const std::vector<std::string>& sim_options = {});
 
+// A new empty file named /tmp/blindscan-e2e.XXXXXX`suffix`, its own to each
+// caller, also when the suite runs under several prefixes at once.
+std::string temp_path(const std::string& suffix);
+
 // The tool's binary: the last word of BLINDSCAN_TOOL, else this build's.
 std::string tool_binary();
 // The command that runs the tool: BLINDSCAN_TOOL's words, such as

@@ -136,7 +136,7 @@ TEST_F(WholeSatellite, PrintsTheToolsLinesForTheFourScansOnOneFrontendAndOnFour)
         "frontend 2 voltage 13", "frontend 3 voltage 13", "frontend 3 tone on"}},
   };
   for (const case_& c : cases) {
-    const std::string log = ::testing::TempDir() + "whole-satellite.log";
+    const std::string log = temp_path("-whole-satellite.log");
     const command_output out = run_under_sim(
         {"--satellite", kSes9, "--frontends", c.frontends},
         {kProgram, "--frontends", c.frontends}, log);
@@ -169,7 +169,7 @@ TEST_F(WholeSatellite, PrintsTheToolsLinesForTheFourScansOnOneFrontendAndOnFour)
 
 TEST_F(WholeSatellite, ABusyFrontendsScansGoToTheOthers) {
   const std::vector<std::string> tool = joined(tool_lines(kSes9));
-  const std::string log = ::testing::TempDir() + "whole-satellite-busy.log";
+  const std::string log = temp_path("-whole-satellite-busy.log");
   // Frontend 1 is held read-write by another program for the whole run.
   const command_output out =
       run_under_sim({"--satellite", kSes9, "--frontends", "0-3"},
@@ -193,7 +193,7 @@ TEST_F(WholeSatellite, ABusyFrontendsScansGoToTheOthers) {
 
 TEST_F(WholeSatellite, TheSwitchPortChoosesTheSatellite) {
   // Star One C2 on port 1 alone, then behind port 2 with SES-9 on port 1.
-  const std::string log = ::testing::TempDir() + "whole-satellite-port.log";
+  const std::string log = temp_path("-whole-satellite-port.log");
   const command_output alone = run_under_sim({"--satellite", kStarOne, "--frontends", "0-3"},
                                              {kProgram, "--frontends", "0-3"}, log);
   EXPECT_EQ(alone.status, 0) << alone.err;
@@ -209,7 +209,7 @@ TEST_F(WholeSatellite, TheSwitchPortChoosesTheSatellite) {
 }
 
 TEST_F(WholeSatellite, AStopSignalKeepsLinesWholeAndReleasesEveryFrontend) {
-  const std::string log = ::testing::TempDir() + "whole-satellite-stop.log";
+  const std::string log = temp_path("-whole-satellite-stop.log");
   // Mid-scan: the horizontal and vertical high bands are still running.
   const command_output out =
       run_under_sim({"--satellite", kSes9, "--frontends", "0-3"},
@@ -242,7 +242,7 @@ TEST_F(WholeSatellite, AStopSignalIgnoredWhenStartedStaysIgnored) {
                                " $!; wait $!";
     const command_output out =
         run_under_sim({"--satellite", kSes9}, {"sh", "-c", script},
-                      ::testing::TempDir() + "whole-satellite-ignored.log");
+                      temp_path("-whole-satellite-ignored.log"));
     EXPECT_EQ(out.status, 0) << signal << "\n" << out.err;
     EXPECT_EQ(texts(out), horizontal_low_band) << signal;
   }
@@ -263,7 +263,7 @@ TEST_F(WholeSatellite, ReportLinesStandardOutputCannotTakeAreAFailure) {
         {"--satellite", kSes9},
         {"sh", "-c",
          "exec " + kProgram + " --polarisations h --bands low " + c.redirection},
-        ::testing::TempDir() + "whole-satellite-output.log");
+        temp_path("-whole-satellite-output.log"));
     EXPECT_EQ(out.status, 1) << c.name << "\n" << out.err;
     EXPECT_EQ(out.err, "blindscan-satellite: standard output did not take every report line\n")
         << c.name;
@@ -286,7 +286,7 @@ TEST_F(WholeSatellite, AProgressLinePerScanOnlyOnATerminal) {
     for (const std::string& option : c.options) command += " " + option;
     const command_output out = run_under_sim(
         {"--satellite", kSes9, "--frontends", "0-1"},
-        {"script", "-qec", command, "/dev/null"}, ::testing::TempDir() + "progress.log");
+        {"script", "-qec", command, "/dev/null"}, temp_path("-progress.log"));
     EXPECT_EQ(out.status, 0) << c.name << "\n" << out.err;
     std::string said;
     for (const timed_line& line : out.lines) said += line.text;
