@@ -19,6 +19,14 @@ options_refusal parse(std::vector<std::string> words, satellite_options& options
   return parse_satellite_options(static_cast<int>(words.size()), argv.data(), options);
 }
 
+// As parse, with the words kept by the caller: a refusal points into them.
+options_refusal parse_kept(std::vector<std::string>& words, satellite_options& options) {
+  std::vector<char*> argv = {const_cast<char*>("blindscan-satellite")};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return parse_satellite_options(static_cast<int>(argv.size() - 1), argv.data(), options);
+}
+
 std::vector<int32_t> frontends_of(const satellite_options& options) {
   return {options.frontends, options.frontends + options.frontend_count};
 }
@@ -130,7 +138,8 @@ TEST(SatelliteOptions, Refusals) {
   };
   for (const Case& c : cases) {
     satellite_options options;
-    const options_refusal refusal = parse(c.words, options);
+    std::vector<std::string> words = c.words;
+    const options_refusal refusal = parse_kept(words, options);
     ASSERT_NE(refusal.problem, nullptr) << c.name;
     if (c.word == nullptr) {
       EXPECT_EQ(refusal.word, nullptr) << c.name;
